@@ -1,0 +1,19 @@
+// Program lifetime: the exit routine and ending the program.
+#pragma once
+
+namespace runtime {
+
+using ExitRoutine = void (*)();
+
+// Registers the routine run once when the program ends (after the message
+// loop returns, or from EndProgram). A second registration replaces the first.
+void RegisterExitRoutine(ExitRoutine routine);
+
+// Runs the registered exit routine, at most once in the whole run, then forgets it.
+void RunExitRoutine();
+
+// Runs the exit routine and ends the process with the given code at once,
+// without pumping further messages.
+[[noreturn]] void EndProgram(int code);
+
+}  // namespace runtime
