@@ -45,7 +45,7 @@ bool GdiplusObject::Released(int status) {
   return status == kStatusOk;
 }
 
-bool GdiplusObject::Hand(int status, GdiplusObject& receiver, void* handle) {
+bool GdiplusObject::Hand(int status, GdiplusObject& receiver, void* const& handle) {
   receiver.SetNativeHandle(handle);
   return status == kStatusOk;
 }

@@ -50,7 +50,8 @@ class GdiplusObject {
   bool Released(int status);
 
   // Object-getter rule: `receiver` gets `handle` whatever the outcome.
-  static bool Hand(int status, GdiplusObject& receiver, void* handle);
+  // `handle` is read after the call: both take it by reference.
+  static bool Hand(int status, GdiplusObject& receiver, void* const& handle);
 
  private:
   void* nativeHandle_ = nullptr;
