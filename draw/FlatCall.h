@@ -1,6 +1,12 @@
 // Calling one flat function: internal to the drawing object layer's sources.
 // The function's type comes from mingw's flat-API declarations; arguments are
 // converted to its parameter types, the status is stored in lastGdiplusStatus.
+//
+// One operation is one forward, e.g.
+//   bool Graphics::ResetClip() { return GDIP_OK(GdipResetClip, handle_); }
+//   unsigned Image::GetWidth() const { return GDIP_GET(UINT, GdipGetImageWidth, imageHandle_); }
+//   bool Pen::Create(...) { return Adopt(GDIP_CALL(GdipCreatePen1, ..., &handle_), handle_); }
+//   bool Pen::Delete() { return GDIP_DELETE(GdipDeletePen, handle_); }
 #pragma once
 
 #include <windows.h>

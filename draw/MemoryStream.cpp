@@ -55,6 +55,14 @@ void MemoryStream::Release() {
   lockedAddress_ = nullptr;
 }
 
+bool MemoryStream::Attach(IStream* stream) {
+  Release();
+  if (!stream) return false;
+  stream_ = stream;
+  if (FAILED(GetHGlobalFromStream(stream, &block_))) block_ = nullptr;
+  return block_ != nullptr;
+}
+
 std::size_t MemoryStream::GetSize() const { return block_ ? GlobalSize(block_) : 0; }
 
 ByteSet MemoryStream::ToBytes() const {

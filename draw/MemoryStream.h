@@ -39,6 +39,12 @@ class MemoryStream {
   IStream* GetStream() const { return stream_; }
   HGLOBAL GetHandle() const { return block_; }
 
+  // Releases what the object held, then takes over `stream` and its
+  // reference (no reference is added) with the block under it. The stream
+  // must have been made not to free its block itself (CreateStreamOnHGlobal
+  // with false), as Release frees the block. True when a block was found.
+  bool Attach(IStream* stream);
+
   // A new byte set holding the whole block (empty when there is none).
   ByteSet ToBytes() const;
 

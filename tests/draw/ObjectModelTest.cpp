@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <string>
 #include <type_traits>
 
@@ -73,6 +74,23 @@ TEST(FlatBinder, MissingFunctionIsNeverCalledAndReportsNotImplemented) {
   auto status = flat::Invoke<decltype(&Gdiplus::DllExports::GdipResetPath)>("GdipNoSuchFunction", nullptr);
   EXPECT_EQ(status, kStatusNotImplemented);
   EXPECT_EQ(lastGdiplusStatus, kStatusNotImplemented);
+}
+
+TEST(FlatBinder, LookupsFromTwoThreadsAgree) {
+  void* real = FindFlatFunction("GdipCreatePath");
+  auto lookUp = [real](const char* prefix, bool* allRight) {
+    for (int i = 0; i < 300; ++i) {
+      std::string name = std::string(prefix) + std::to_string(i % 150);
+      *allRight &= FindFlatFunction(name.c_str()) == nullptr;
+      *allRight &= FindFlatFunction("GdipCreatePath") == real;
+    }
+  };
+  bool workerRight = true, mainRight = true;
+  std::thread worker(lookUp, "GdipMissingA", &workerRight);
+  lookUp("GdipMissingB", &mainRight);
+  worker.join();
+  EXPECT_TRUE(workerRight);
+  EXPECT_TRUE(mainRight);
 }
 
 TEST(FlatBinder, SeamReplacesAndRestoresByName) {

@@ -229,3 +229,21 @@ TEST(MemoryStreams, StreamReadsTheBytesAndReleaseEmpties) {
   EXPECT_TRUE(moved.ToBytes().empty());
   moved.Release();  // nothing held: nothing happens
 }
+
+TEST(MemoryStreams, AttachTakesOverAStreamAndItsBlock) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 3);
+  ASSERT_NE(block, nullptr);
+  std::uint8_t* bytes = static_cast<std::uint8_t*>(GlobalLock(block));
+  bytes[0] = 4, bytes[1] = 5, bytes[2] = 6;
+  GlobalUnlock(block);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
+  MemoryStream attached;
+  EXPECT_TRUE(attached.Attach(stream));
+  EXPECT_EQ(attached.GetStream(), stream);
+  EXPECT_EQ(attached.GetHandle(), block);
+  EXPECT_EQ(attached.ToBytes(), (ByteSet{4, 5, 6}));
+  attached.Release();  // releases the stream's one reference and frees the block
+  EXPECT_EQ(attached.GetHandle(), nullptr);
+  EXPECT_FALSE(attached.Attach(nullptr));
+}

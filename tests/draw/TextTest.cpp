@@ -155,6 +155,9 @@ TEST_F(TextCanvas, MeasureStringFillsTheCallersBounds) {
   EXPECT_GT(shortBounds.height, 14);
   EXPECT_GT(longBounds.width, 3 * shortBounds.width * 0.8f);
   EXPECT_NEAR(longBounds.height, shortBounds.height, 1.0f);
+  RectF unlimited;
+  ASSERT_TRUE(graphics.MeasureString("收入收入", font, RectF{}, format, unlimited)) << "empty layout: no limit";
+  EXPECT_NEAR(unlimited.width, longBounds.width, 1.0f);
   Font empty;
   RectF untouched{1, 2, 3, 4};
   EXPECT_FALSE(graphics.MeasureString("x", empty, layout, format, untouched));
