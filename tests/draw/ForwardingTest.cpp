@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "draw/Graphics.h"
 #include "draw/GraphicsPath.h"
 #include "draw/Image.h"
+#include "draw/Matrix.h"
 #include "draw/Pen.h"
 #include "draw/Status.h"
 #include "draw/StringFormat.h"
@@ -136,6 +139,12 @@ int WINAPI FakeFailingCreate(HDC, void** object) {
 }
 
 int WINAPI FakeDelete(void*) { return kStatusOk; }
+
+std::vector<void*> deleted;
+int WINAPI RecordingDelete(void* object) {
+  deleted.push_back(object);
+  return kStatusOk;
+}
 
 // Fake handles must never reach the real delete functions.
 class Forwarding : public ::testing::Test {
@@ -275,4 +284,44 @@ TEST_F(Forwarding, FailedCreationLeavesTheWrapperEmpty) {
   lastGdiplusStatus = 1234;
   EXPECT_FALSE(graphics.Delete());
   EXPECT_EQ(lastGdiplusStatus, 1234);
+}
+
+TEST(Destruction, EveryOwningWrapperDeletesItsNativeObjectOnce) {
+  const char* const names[] = {"GdipDeleteGraphics", "GdipDeletePath",         "GdipDeleteBrush",
+                               "GdipDeletePen",      "GdipDeleteFont",         "GdipDeleteStringFormat",
+                               "GdipDeleteMatrix",   "GdipDisposeImage",       "GdipDeleteFontFamily"};
+  std::vector<std::unique_ptr<ScopedFlatFunction>> fakes;
+  for (const char* name : names)
+    fakes.push_back(std::make_unique<ScopedFlatFunction>(name, reinterpret_cast<void*>(&RecordingDelete)));
+  const struct {
+    const char* kind;
+    std::function<std::unique_ptr<GdiplusObject>()> make;
+    bool owns;
+  } kinds[] = {
+      {"Graphics", [] { return std::make_unique<Graphics>(); }, true},
+      {"GraphicsPath", [] { return std::make_unique<GraphicsPath>(); }, true},
+      {"SolidBrush", [] { return std::make_unique<SolidBrush>(); }, true},
+      {"LinearGradientBrush", [] { return std::make_unique<LinearGradientBrush>(); }, true},
+      {"PathGradientBrush", [] { return std::make_unique<PathGradientBrush>(); }, true},
+      {"TextureBrush", [] { return std::make_unique<TextureBrush>(); }, true},
+      {"Pen", [] { return std::make_unique<Pen>(); }, true},
+      {"Font", [] { return std::make_unique<Font>(); }, true},
+      {"StringFormat", [] { return std::make_unique<StringFormat>(); }, true},
+      {"Matrix", [] { return std::make_unique<Matrix>(); }, true},
+      {"Image", [] { return std::make_unique<Image>(); }, true},
+      {"Bitmap", [] { return std::make_unique<Bitmap>(); }, true},
+      {"FontFamily", [] { return std::make_unique<FontFamily>(); }, false},
+  };
+  for (const auto& k : kinds) {
+    deleted.clear();
+    auto wrapper = k.make();
+    wrapper->SetNativeHandle(H(0x4440));
+    wrapper->Destroy();
+    wrapper->Destroy();
+    wrapper.reset();
+    EXPECT_EQ(deleted, k.owns ? std::vector<void*>{H(0x4440)} : std::vector<void*>{}) << k.kind;
+    deleted.clear();
+    k.make()->SetNativeHandle(H(0x4441));  // destroyed without Destroy
+    EXPECT_EQ(deleted, k.owns ? std::vector<void*>{H(0x4441)} : std::vector<void*>{}) << k.kind;
+  }
 }
