@@ -16,9 +16,9 @@ ByteSet ToUtf16(const GbkText& text) {
   int count = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
   if (count < 1) count = 1;
   ByteSet result(static_cast<std::size_t>(count) * sizeof(wchar_t), 0);
-  if (!text.empty())
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                        reinterpret_cast<wchar_t*>(result.data()), count - 1);
+  int length = static_cast<int>(std::strlen(text.c_str()));  // up to the first NUL, as counted
+  if (length > 0)
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), length, reinterpret_cast<wchar_t*>(result.data()), count - 1);
   return result;
 }
 

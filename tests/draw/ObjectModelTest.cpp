@@ -266,6 +266,7 @@ TEST(TextConversion, ToUtf16AndBackRoundTrip) {
       {"gbk", "\xCB\xCE\xCC\xE5", L"\u5B8B\u4F53"},  // 宋体
       {"mixed", "A\xCA\xD5\xC8\xEB" "1", L"A\u6536\u51651"},  // A收入1
   };
+  EXPECT_EQ(std::wstring(Utf16Chars(ToUtf16(std::string("ab\0cd", 5)))), L"ab") << "a text ends at its NUL";
   for (const auto& c : cases) {
     ByteSet wide = ToUtf16(c.text);
     ASSERT_EQ(wide.size(), (c.utf16.size() + 1) * 2) << c.name;
