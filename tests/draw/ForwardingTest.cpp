@@ -138,6 +138,13 @@ int WINAPI FakeFailingCreate(HDC, void** object) {
   return 3;  // OutOfMemory
 }
 
+int WINAPI FakeCreateFromHdc2(HDC dc, HANDLE device, void** graphics) {
+  seen = {};
+  seen.handles = {dc, device};
+  *graphics = H(0xA00);
+  return kStatusOk;
+}
+
 int WINAPI FakeDelete(void*) { return kStatusOk; }
 
 std::vector<void*> deleted;
@@ -273,6 +280,18 @@ TEST_F(Forwarding, BrushAndPenCreatorsPassDefaults) {
   EXPECT_TRUE(path.SetSurroundColors(colours, &count));
   EXPECT_EQ(seen.integers, std::vector<int>{2});
   EXPECT_EQ(count, 1) << "receives the number applied";
+}
+
+TEST_F(Forwarding, CreateFromHdcTakesTheDeviceVariantOnlyWhenADeviceIsGiven) {
+  ScopedFlatFunction fail("GdipCreateFromHDC", reinterpret_cast<void*>(&FakeFailingCreate));
+  ScopedFlatFunction withDevice("GdipCreateFromHDC2", reinterpret_cast<void*>(&FakeCreateFromHdc2));
+  Graphics graphics;
+  EXPECT_TRUE(graphics.CreateFromHdc(reinterpret_cast<HDC>(H(0x11)), H(0x22)));
+  EXPECT_EQ(seen.handles, (std::vector<void*>{H(0x11), H(0x22)}));
+  EXPECT_EQ(graphics.GetNativeHandle(), H(0xA00));
+  Graphics plain;
+  EXPECT_FALSE(plain.CreateFromHdc(reinterpret_cast<HDC>(H(0x11)))) << "no device: GdipCreateFromHDC";
+  EXPECT_EQ(lastGdiplusStatus, 3);
 }
 
 TEST_F(Forwarding, FailedCreationLeavesTheWrapperEmpty) {

@@ -24,6 +24,8 @@ constexpr Argb kGreen = 0xFF00FF00;
 constexpr Argb kBlue = 0xFF0000FF;
 constexpr Argb kWhite = 0xFFFFFFFF;
 constexpr int kSmoothingNone = 3;
+constexpr int kNearestNeighbour = 5;
+constexpr int kPixelOffsetHalf = 4;  // pixel centres at .5
 
 // A kSize x kSize ARGB bitmap with a graphics on it, cleared to white.
 class Canvas : public ::testing::Test {
@@ -162,8 +164,8 @@ TEST_F(Canvas, FillPathAndWorldBounds) {
 TEST_F(Canvas, TheThreeImageDraws) {
   Bitmap picture;
   ASSERT_TRUE(picture.LoadFromBytes(drawtest::MakePng(Halves(8, 8))));
-  ASSERT_TRUE(graphics.SetInterpolationMode(5));  // nearest neighbour
-  ASSERT_TRUE(graphics.SetPixelOffsetMode(4));    // half: pixel centres at .5
+  ASSERT_TRUE(graphics.SetInterpolationMode(kNearestNeighbour));
+  ASSERT_TRUE(graphics.SetPixelOffsetMode(kPixelOffsetHalf));
 
   ASSERT_TRUE(graphics.DrawImage(picture, 2, 2));
   EXPECT_EQ(At(3, 3), kRed);

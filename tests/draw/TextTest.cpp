@@ -24,6 +24,7 @@ constexpr int kUnitPixel = 2;
 constexpr int kStyleBold = 1;
 constexpr int kAlignFar = 2;
 constexpr int kAlignCenter = 1;
+constexpr int kTrimCharacter = 1;
 constexpr int kTextAntiAliasOff = 5;  // single bit per pixel, grid fit
 constexpr const char kSongTi[] = "\xCB\xCE\xCC\xE5";  // 宋体 in GBK
 
@@ -134,7 +135,7 @@ TEST_F(TextCanvas, AlignmentMovesTheText) {
   ASSERT_TRUE(format.Create());
   ASSERT_TRUE(format.SetAlignment(kAlignFar));
   ASSERT_TRUE(format.SetLineAlignment(kAlignCenter));
-  ASSERT_TRUE(format.SetTrimming(1));
+  ASSERT_TRUE(format.SetTrimming(kTrimCharacter));
   ASSERT_TRUE(graphics.DrawString("Ab", font, black, RectF{0, 0, kWidth, kHeight}, format));
   Ink ink = InkOf(bitmap, kWidth, kHeight);
   ASSERT_GT(ink.count, 5);
