@@ -43,6 +43,14 @@ bool BlockCipher::SetPassword(const char* password, size_t length, int32_t plain
     return true;
 }
 
+void BlockCipher::CopyKey(const BlockCipher& other) {
+    Wipe();
+    keyed_ = other.keyed_;
+    plainPrefix_ = other.plainPrefix_;
+    std::memcpy(digest_, other.digest_, sizeof digest_);
+    base_ = other.base_;
+}
+
 void BlockCipher::Apply(int64_t offset, uint8_t* data, size_t length) const {
     if (!keyed_) return;
     if (offset < plainPrefix_) {

@@ -28,6 +28,9 @@ public:
     // (the cipher is then unkeyed).
     bool SetPassword(const char* password, size_t length, int32_t plainPrefix);
 
+    // Takes over another cipher's key and plain prefix (this one's is wiped first).
+    void CopyKey(const BlockCipher& other);
+
     // True when a password is set.
     bool IsKeyed() const { return keyed_; }
 
