@@ -1,7 +1,9 @@
 // MD5, RC4, the password digest and the offset-keyed block cipher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,29 @@ TEST(BlockCipher, WithoutPasswordCiphersNothingAndWipeUnkeys) {
     cipher.Wipe();
     EXPECT_FALSE(cipher.IsKeyed());
     EXPECT_STREQ(cipher.Digest(), "");
+}
+
+TEST(BlockCipher, KeyMaterialIsZeroedWhenDestroyedOrReKeyed) {
+    alignas(db::BlockCipher) unsigned char storage[sizeof(db::BlockCipher)];
+    auto* cipher = new (storage) db::BlockCipher();
+    ASSERT_TRUE(cipher->SetPassword("hunter2", 7, 4));
+    char digest[db::kPasswordDigestLength + 1];
+    ASSERT_TRUE(db::PasswordDigest("hunter2", 7, digest));
+    db::Rc4State keyed;
+    db::Rc4Schedule(keyed, reinterpret_cast<const uint8_t*>("hunter2"), 7);
+    auto holdsKey = [&] {
+        auto end = storage + sizeof storage;
+        bool hasDigest = std::search(storage, end, digest, digest + 8) != end;
+        bool hasState = std::search(storage, end, keyed.permutation, keyed.permutation + 16) != end;
+        return hasDigest || hasState;
+    };
+    ASSERT_TRUE(holdsKey());
+    ASSERT_TRUE(cipher->SetPassword(nullptr, 0, 4));
+    EXPECT_FALSE(holdsKey());
+    ASSERT_TRUE(cipher->SetPassword("hunter2", 7, 4));
+    ASSERT_TRUE(holdsKey());
+    cipher->~BlockCipher();
+    EXPECT_FALSE(holdsKey());
 }
 
 }  // namespace
