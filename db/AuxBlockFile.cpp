@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "db/DatabaseError.h"
@@ -146,13 +147,14 @@ private:
     int32_t fileBlocks_ = 0;
 };
 
-// Puts the chain starting at first at the head of the free list.
-int32_t FreeBlocks(ChainWork& work, int32_t first, bool* freedLast) {
+// Puts the chain starting at first at the head of the free list. seen holds
+// the blocks this call already used: meeting one again means a cycle.
+int32_t FreeBlocks(ChainWork& work, int32_t first, std::unordered_set<int32_t>& seen, bool* freedLast) {
     AuxHeader& h = work.Header();
     int32_t freed = 0;
     bool isFirst = true;
     for (int32_t b = first; b != 0;) {
-        if (freed >= h.blockCount) return kErrAuxAccessFailed;  // a cycle
+        if (!seen.insert(b).second) return kErrAuxAccessFailed;
         int32_t code = work.HoldBlock(b);
         if (code == kOk) code = [&]() -> int32_t {
             Block block = {};
@@ -300,7 +302,7 @@ int32_t AuxBlockFile::WriteChain(const void* bytes, int32_t length, int32_t oldF
     const uint8_t* source = static_cast<const uint8_t*>(bytes);
     int32_t first = 0;
     int32_t old = oldFirst;
-    int32_t taken = 0;
+    std::unordered_set<int32_t> seen;  // blocks of this call: a block met twice is a cycle
 
     // The first block is written last: until then a reused first block is
     // marked damaged, so a failure cannot leave old and new bytes mixed.
@@ -336,7 +338,7 @@ int32_t AuxBlockFile::WriteChain(const void* bytes, int32_t length, int32_t oldF
                 h.freeCount -= 1;
             }
         }
-        if (++taken > work.BlockLimit() && fromOld) return kErrAuxAccessFailed;  // a cycle in the old chain
+        if (!seen.insert(b).second) return kErrAuxAccessFailed;
         code = work.HoldBlock(b);
         if (code != kOk) return code;
         if (fromOld) {
@@ -379,7 +381,7 @@ int32_t AuxBlockFile::WriteChain(const void* bytes, int32_t length, int32_t oldF
         code = work.LoadHeader();
         if (code != kOk) return code;
         bool freedLast = false;
-        code = FreeBlocks(work, old, &freedLast);
+        code = FreeBlocks(work, old, seen, &freedLast);
         if (code == kOk && freedLast) code = TrimFreeTail(work);
     }
     int32_t stored = work.StoreHeader();

@@ -201,6 +201,18 @@ TEST_F(AuxBlockFileTest, DamagedFreeListsAndOldChainsGiveTheAccessCode) {
     ASSERT_EQ(c, 1);
     SetLinks(2, {1, 2, 200});                    // the old chain loops on its tail
     EXPECT_EQ(aux_.WriteChain("w", 1, c, &first), -59);
+    SetLinks(1, {0, 2, 500});
+    SetLinks(2, {1, 1, 200});                    // ... or back to its front, which holds the new value
+    EXPECT_EQ(aux_.WriteChain("w", 1, c, &first), -59);
+}
+
+TEST_F(AuxBlockFileTest, AFreeListThatLoopsIsNotHandedOutTwice) {
+    int32_t a = Write(Pattern(1500, 'a'), 0);   // 1, 2, 3
+    Write("keep", 0);                            // 4
+    ASSERT_EQ(aux_.FreeChain(a), 0);            // free list 1 -> 2 -> 3
+    SetLinks(2, {1, 1, 0});                      // 2 leads back to 1
+    int32_t first = 0;
+    EXPECT_EQ(aux_.WriteChain(Pattern(1400, 'b').data(), 1400, 0, &first), -59);
 }
 
 TEST_F(AuxBlockFileTest, AFailedRewriteNeverReadsAsAMixOfOldAndNew) {
