@@ -238,7 +238,7 @@ int32_t IndexAccess::InsertAtLeaf(const uint8_t* key, int32_t recordNumber) {
 }
 
 int32_t IndexAccess::CarryUp(size_t level, std::vector<uint8_t> separator, int32_t rightPage) {
-    const int32_t e = EntrySize(), max = index_.maxEntries, min = index_.minEntries, k = index_.keyLength;
+    const int32_t max = index_.maxEntries, min = index_.minEntries, k = index_.keyLength;
     for (size_t l = level; l-- > 0;) {
         const PathStep step = path_[l];
         IndexPage page;
@@ -281,7 +281,6 @@ int32_t IndexAccess::CarryUp(size_t level, std::vector<uint8_t> separator, int32
         if (code != kOk) return code;
         separator = keys[min];
         rightPage = newPage;
-        (void)e;
     }
     int32_t root = 0;
     int32_t code = AllocatePage(&root);
