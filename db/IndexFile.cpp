@@ -1,5 +1,6 @@
 #include "db/IndexFile.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "db/DatabaseError.h"
@@ -79,7 +80,8 @@ int32_t CheckIndexHeader(const uint8_t* header, int64_t fileLength, int32_t main
     int32_t partCount = GetHeaderInt(header, kIxPartCount);
     if (pageCount < kMinIndexPageCount || freeCount < 0 || freeCount >= pageCount || freeHead < 0 ||
         freeHead >= pageCount || root < 1 || root >= pageCount || pageSize < kMinIndexPageSize || keyLength < 1 ||
-        keyLength > kMaxIndexKeyLength || partCount < 1 || partCount > kMaxIndexParts)
+        keyLength > kMaxIndexKeyLength || partCount < 1 || partCount > kMaxIndexParts ||
+        MaxEntriesPerPage(pageSize, keyLength) > INT16_MAX)  // entry counts are stored in 16 bits
         return kErrNotIndexFile;
     if (fileLength / pageSize < pageCount) return kErrIndexFileSize;
     if (GetHeaderInt(header, kIxVersion) != mainVersion) return kErrIndexVersion;

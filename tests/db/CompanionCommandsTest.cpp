@@ -258,6 +258,7 @@ TEST_F(IndexedDatabaseTest, OpeningChecksTheIndexFile) {
         {"root 0", db::kIxRoot, i32(0), -31},
         {"root = page count", db::kIxRoot, i32(2), -31},
         {"page size 256", db::kIxPageSize, i32(256), -31},
+        {"more entries per page than a count holds", db::kIxPageSize, i32(32768 * 28 + 8), -31},
         {"key length 0", db::kIxKeyLength, i32(0), -31},
         {"key length 81", db::kIxKeyLength, i32(81), -31},
         {"part count 0", db::kIxPartCount, i32(0), -31},
