@@ -41,7 +41,8 @@ void SetHeaderInt(uint8_t* header, int32_t offset, int32_t value);
 // count [-49], version [-32], then each part: type 10 to 12, empty name or
 // a name used twice [-31], no such field [-43], another type [-54],
 // another size [-53]; the sum of the part sizes [-31]. Part counts above
-// eight and Chinese collations without sort tables are refused [-31].
+// eight, page sizes whose entry counts would not fit 16 bits, unknown
+// collations and Chinese collations without sort tables are refused [-31].
 // Fills index on success.
 int32_t CheckIndexHeader(const uint8_t* header, int64_t fileLength, int32_t mainVersion,
                          const std::vector<FieldDescriptor>& fields, IndexDescriptor& index);

@@ -15,7 +15,7 @@ const char kTwoLeft[] =
     "\xC3\xDC\xC2\xEB\xB4\xED\xCE\xF3\xA3\xAC\xC4\xFA\xBB\xB9\xD3\xD0\x20\x32\x20\xB4\xCE\xD6\xD8\xD0\xC2\xCA\xE4"
     "\xC8\xEB\xB5\xC4\xBB\xFA\xBB\xE1\xA1\xA3";  // 密码错误，您还有 2 次重新输入的机会。
 constexpr UINT kTickMs = 10;
-constexpr DWORD kGiveUpMs = 5000;
+constexpr DWORD kGiveUpMs = 20000;  // the dialog shows within a second; this only bounds a broken run
 
 struct Driver {
     const char* typed;      // nullptr: press Cancel
@@ -25,8 +25,24 @@ struct Driver {
 };
 Driver* g_driver = nullptr;
 
+BOOL CALLBACK TakeDialog(HWND window, LPARAM result) {
+    char name[16];
+    if (GetClassNameA(window, name, sizeof name) && std::string(name) == "#32770" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The dialog box of this thread, whatever its caption.
+HWND FindThreadDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), TakeDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowA("#32770", kCaption);
+    HWND dialog = FindThreadDialog();
     if (dialog == nullptr) {
         if (GetTickCount() - g_driver->started > kGiveUpMs) KillTimer(nullptr, timer);
         return;
@@ -66,6 +82,7 @@ TEST(PasswordPromptWindow, TypedPasswordIsTakenOnOkAndCancelGivesNothing) {
         ASSERT_TRUE(RunDriven(driver, prompt));
         ASSERT_TRUE(driver.found);
         EXPECT_EQ(driver.caption, kCaption);
+        EXPECT_EQ(FindWindowA("#32770", kCaption), nullptr);  // closed again
         EXPECT_EQ(driver.messageLine, kTwoLeft);
         EXPECT_EQ(driver.okText, "\xC8\xB7\xC8\xCF(&O)");  // 确认(&O)
         EXPECT_STREQ(prompt.Password(), "s3cret");
