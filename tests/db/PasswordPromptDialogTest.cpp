@@ -41,6 +41,11 @@ HWND FindThreadDialog() {
     return found;
 }
 
+// What a click on the button tells its dialog.
+void Press(HWND dialog, int button) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
 void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND dialog = FindThreadDialog();
     if (dialog == nullptr) {
@@ -57,12 +62,12 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
     GetDlgItemTextA(dialog, IDOK, text, sizeof text);
     g_driver->okText = text;
     if (g_driver->typed == nullptr) {
-        SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        Press(dialog, IDCANCEL);
         return;
     }
     HWND edit = GetDlgItem(dialog, 1001);
     for (const char* c = g_driver->typed; *c; ++c) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 0);
-    SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    Press(dialog, IDOK);
 }
 
 bool RunDriven(Driver& driver, db::PasswordPromptDialog& prompt) {
