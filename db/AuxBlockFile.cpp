@@ -42,6 +42,12 @@ int32_t CauseCode(FileCause cause) {
     return code == kErrUnknown ? kErrAuxAccessFailed : code;
 }
 
+// A lock failure that is not the file layer's is this file's access failure.
+int32_t LockBytes(EncryptedFile& file, int64_t offset, bool lock) {
+    int32_t code = LockFileBytes(file, offset, lock);
+    return code == kErrLockFailed || code == kErrUnlockFailed ? kErrAuxAccessFailed : code;
+}
+
 int32_t ReadExactly(EncryptedFile& file, int64_t offset, void* buffer, uint32_t length) {
     uint32_t got = 0;
     FileCause cause = file.Read(offset, buffer, length, &got);
@@ -67,7 +73,7 @@ public:
     int32_t LoadHeader() {
         if (headerLoaded_) return kOk;
         if (!headerLocked_) {
-            int32_t code = LockFileBytes(file_, kHeaderLockOffset, true);
+            int32_t code = LockBytes(file_, kHeaderLockOffset, true);
             if (code != kOk) return code;
             headerLocked_ = true;
         }
@@ -91,7 +97,7 @@ public:
     // Locks block b, releasing the block lock held before.
     int32_t HoldBlock(int32_t b) {
         if (held_ == b) return kOk;
-        int32_t code = LockFileBytes(file_, BlockOffset(b), true);
+        int32_t code = LockBytes(file_, BlockOffset(b), true);
         if (code != kOk) return code;
         ReleaseBlock();
         held_ = b;
