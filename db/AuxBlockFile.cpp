@@ -61,12 +61,12 @@ int32_t WriteBytes(EncryptedFile& file, int64_t offset, const void* buffer, uint
 }
 
 // One chain operation: the header loaded at most once under its lock, the
-// lock of the block in hand, and every lock released when it ends.
+// block locks it holds, and every lock released when it ends.
 class ChainWork {
 public:
     explicit ChainWork(EncryptedFile& file) : file_(file) {}
     ~ChainWork() {
-        ReleaseBlock();
+        ReleaseBlocks();
         if (headerLocked_) LockFileBytes(file_, kHeaderLockOffset, false);
     }
 
@@ -94,19 +94,27 @@ public:
         return code;
     }
 
-    // Locks block b, releasing the block lock held before.
+    // Locks block b and keeps it locked until the operation ends.
     int32_t HoldBlock(int32_t b) {
-        if (held_ == b) return kOk;
+        if (std::find(held_.begin(), held_.end(), b) != held_.end()) return kOk;
         int32_t code = LockBytes(file_, BlockOffset(b), true);
+        if (code == kOk) held_.push_back(b);
+        return code;
+    }
+
+    // Locks block b and releases every other block lock.
+    int32_t HoldOnly(int32_t b) {
+        int32_t code = HoldBlock(b);
         if (code != kOk) return code;
-        ReleaseBlock();
-        held_ = b;
+        for (int32_t other : held_)
+            if (other != b) LockFileBytes(file_, BlockOffset(other), false);
+        held_.assign(1, b);
         return kOk;
     }
 
-    void ReleaseBlock() {
-        if (held_ != 0) LockFileBytes(file_, BlockOffset(held_), false);
-        held_ = 0;
+    void ReleaseBlocks() {
+        for (int32_t b : held_) LockFileBytes(file_, BlockOffset(b), false);
+        held_.clear();
     }
 
     // A block number that may name a block of the file: 1 to blocks - 1.
@@ -126,10 +134,7 @@ public:
     int32_t WriteLinks(int32_t b, const Block& block) { return WriteBytes(file_, BlockOffset(b), &block, kAuxLinkBytes); }
 
     // Blocks present in the file (the header's count once it is loaded).
-    int32_t BlockLimit() const {
-        if (headerLoaded_) return header_.blockCount;
-        return fileBlocks_;
-    }
+    int32_t BlockLimit() const { return headerLoaded_ ? header_.blockCount : fileBlocks_; }
 
     int32_t MeasureFile() {
         int64_t size = 0;
@@ -141,7 +146,6 @@ public:
 
     EncryptedFile& File() { return file_; }
     AuxHeader& Header() { return header_; }
-    bool HeaderLoaded() const { return headerLoaded_; }
 
 private:
     EncryptedFile& file_;
@@ -149,56 +153,57 @@ private:
     AuxHeader loaded_ = {};
     bool headerLoaded_ = false;
     bool headerLocked_ = false;
-    int32_t held_ = 0;
+    std::vector<int32_t> held_;
     int32_t fileBlocks_ = 0;
 };
 
-// Puts the chain starting at first at the head of the free list. seen holds
-// the blocks this call already used: meeting one again means a cycle.
-int32_t FreeBlocks(ChainWork& work, int32_t first, std::unordered_set<int32_t>& seen, bool* freedLast) {
+// Takes one block for a value: a new one at the end of the file, else the
+// free list's head, which must be a free block not met before.
+int32_t TakeBlock(ChainWork& work, std::unordered_set<int32_t>& seen, int32_t* taken) {
     AuxHeader& h = work.Header();
-    int32_t freed = 0;
-    bool isFirst = true;
-    for (int32_t b = first; b != 0;) {
-        if (!seen.insert(b).second) return kErrAuxAccessFailed;
+    int32_t b = 0;
+    if (h.freeCount < 1) {
+        if (h.blockCount == INT32_MAX) return kErrAuxAccessFailed;
+        b = h.blockCount++;
+    } else {
+        b = h.freeHead;
+        if (!work.InFile(b) || seen.count(b) != 0) return kErrAuxAccessFailed;
+        Block head = {};
         int32_t code = work.HoldBlock(b);
-        if (code == kOk) code = [&]() -> int32_t {
-            Block block = {};
-            int32_t c = work.ReadLinks(b, block);
-            if (c != kOk) return c;
-            if (block.next != 0 && !work.InFile(block.next)) return kErrAuxAccessFailed;
-            int32_t next = block.next;
-            block.used = 0;
-            if (isFirst) block.previous = 0;
-            if (next == 0) {
-                block.next = h.freeHead;
-                if (h.freeHead != 0) {
-                    Block head = {};
-                    int32_t headBlock = h.freeHead;
-                    c = work.HoldBlock(headBlock);
-                    if (c == kOk) c = work.ReadLinks(headBlock, head);
-                    if (c != kOk) return c;
-                    head.previous = b;
-                    c = work.WriteLinks(headBlock, head);
-                    if (c != kOk) return c;
-                    c = work.HoldBlock(b);
-                    if (c != kOk) return c;
-                }
-            }
-            std::memset(block.data, 0, sizeof block.data);
-            c = work.WriteBlock(b, block);
-            if (c != kOk) return c;
-            if (b == h.blockCount - 1) *freedLast = true;
-            ++freed;
-            isFirst = false;
-            b = next;
-            return kOk;
-        }();
+        if (code == kOk) code = work.ReadLinks(b, head);
+        if (code != kOk) return code;
+        if (head.used != 0 || (head.next != 0 && !work.InFile(head.next))) return kErrAuxAccessFailed;
+        h.freeHead = head.next;
+        h.freeCount -= 1;
+    }
+    seen.insert(b);
+    *taken = b;
+    return work.HoldBlock(b);
+}
+
+// Puts the blocks of tail, in order, at the head of the free list.
+int32_t FreeBlocks(ChainWork& work, const std::vector<int32_t>& tail, const std::unordered_set<int32_t>& seen) {
+    AuxHeader& h = work.Header();
+    const int32_t oldHead = h.freeHead;
+    if (oldHead != 0) {
+        if (!work.InFile(oldHead) || seen.count(oldHead) != 0) return kErrAuxAccessFailed;
+        Block head = {};
+        int32_t code = work.HoldBlock(oldHead);
+        if (code == kOk) code = work.ReadLinks(oldHead, head);
+        if (code != kOk) return code;
+        head.previous = tail.back();
+        code = work.WriteLinks(oldHead, head);
         if (code != kOk) return code;
     }
-    work.ReleaseBlock();
-    h.freeCount += freed;
-    h.freeHead = first;
+    for (size_t k = 0; k < tail.size(); ++k) {
+        Block block = {};
+        block.previous = k == 0 ? 0 : tail[k - 1];
+        block.next = k + 1 < tail.size() ? tail[k + 1] : oldHead;
+        int32_t code = work.WriteBlock(tail[k], block);
+        if (code != kOk) return code;
+    }
+    h.freeCount += static_cast<int32_t>(tail.size());
+    h.freeHead = tail.front();
     return kOk;
 }
 
@@ -238,7 +243,6 @@ int32_t TrimFreeTail(ChainWork& work) {
         }
         h.freeCount = std::max(0, h.freeCount - 1);
     }
-    work.ReleaseBlock();
     if (j + 1 != h.blockCount) {
         h.blockCount = j + 1;
         FileCause cause = work.File().SetLength(BlockOffset(h.blockCount));
@@ -281,14 +285,11 @@ int32_t AuxBlockFile::ReadChain(int32_t first, std::string& value) {
     if (file_ == nullptr) return kErrAuxAccessFailed;
     ChainWork work(*file_);
     int32_t code = work.MeasureFile();
-    int32_t visited = 0;
-    for (int32_t b = first; code == kOk && b != 0; ++visited) {
-        if (visited >= work.BlockLimit()) {
-            code = kErrAuxAccessFailed;  // a cycle
-            break;
-        }
+    std::unordered_set<int32_t> seen;
+    for (int32_t b = first; code == kOk && b != 0;) {
         Block block = {};
-        code = work.HoldBlock(b);
+        if (!seen.insert(b).second) code = kErrAuxAccessFailed;  // a cycle
+        if (code == kOk) code = work.HoldOnly(b);
         if (code == kOk) code = work.ReadWhole(b, block);
         if (code == kOk && (block.used < 1 || block.used > kAuxBlockDataSize)) code = kErrAuxAccessFailed;
         if (code != kOk) break;
@@ -302,98 +303,75 @@ int32_t AuxBlockFile::ReadChain(int32_t first, std::string& value) {
 int32_t AuxBlockFile::WriteChain(const void* bytes, int32_t length, int32_t oldFirst, int32_t* newFirst) {
     *newFirst = 0;
     if (file_ == nullptr) return kErrAuxAccessFailed;
+    if (length < 0) return kErrAuxAccessFailed;
     ChainWork work(*file_);
     int32_t code = work.MeasureFile();
     if (code != kOk) return code;
-    const uint8_t* source = static_cast<const uint8_t*>(bytes);
-    int32_t first = 0;
-    int32_t old = oldFirst;
-    std::unordered_set<int32_t> seen;  // blocks of this call: a block met twice is a cycle
+    const size_t need = (static_cast<size_t>(length) + kAuxBlockDataSize - 1) / kAuxBlockDataSize;
 
-    // The first block is written last: until then a reused first block is
-    // marked damaged, so a failure cannot leave old and new bytes mixed.
-    Block firstBlock = {};
-    Block pending = {};
-    int32_t pendingNumber = 0;
-    auto writePending = [&]() -> int32_t {
-        if (pendingNumber == 0 || pendingNumber == first) return kOk;
-        int32_t c = work.HoldBlock(pendingNumber);
-        return c == kOk ? work.WriteBlock(pendingNumber, pending) : c;
-    };
-
-    for (int32_t done = 0; done < length;) {
-        int32_t b = 0;
-        bool fromOld = old != 0;
-        if (fromOld) {
-            b = old;
-        } else {
-            code = work.LoadHeader();
-            if (code != kOk) return code;
-            AuxHeader& h = work.Header();
-            if (h.freeCount < 1) {
-                if (h.blockCount == INT32_MAX) return kErrAuxAccessFailed;
-                b = h.blockCount++;
-            } else {
-                b = h.freeHead;
-                Block head = {};
-                code = work.HoldBlock(b);
-                if (code == kOk) code = work.ReadLinks(b, head);
-                if (code != kOk) return code;
-                if (head.next != 0 && !work.InFile(head.next)) return kErrAuxAccessFailed;
-                h.freeHead = head.next;
-                h.freeCount -= 1;
-            }
-        }
+    // First everything that can be refused (locks, damage), before any write:
+    // the old chain walked and held, the header, the further blocks taken.
+    std::unordered_set<int32_t> seen;  // a block met twice is a cycle
+    std::vector<int32_t> oldChain;
+    Block firstLinks = {};
+    for (int32_t b = oldFirst; b != 0;) {
+        Block links = {};
         if (!seen.insert(b).second) return kErrAuxAccessFailed;
         code = work.HoldBlock(b);
+        if (code == kOk) code = work.ReadLinks(b, links);
         if (code != kOk) return code;
-        if (fromOld) {
-            Block links = {};
-            code = work.ReadLinks(b, links);
-            if (code != kOk) return code;
-            if (links.next != 0 && !work.InFile(links.next)) return kErrAuxAccessFailed;
-            old = links.next;
-            if (first == 0 && length > kAuxBlockDataSize) {
-                links.used = 0;
-                code = work.WriteLinks(b, links);
-                if (code != kOk) return code;
-            }
-        }
-        if (first == 0) first = b;
-        if (pendingNumber != 0) {
-            Block& previous = pendingNumber == first ? firstBlock : pending;
-            previous.next = b;
-            code = writePending();
-            if (code != kOk) return code;
-        }
-        Block& block = first == b ? firstBlock : pending;
-        block = {};
-        block.previous = pendingNumber;
-        block.used = std::min(length - done, kAuxBlockDataSize);
-        if (source != nullptr) std::memcpy(block.data, source + done, block.used);
-        done += block.used;
-        pendingNumber = b;
+        if (oldChain.empty()) firstLinks = links;
+        oldChain.push_back(b);
+        b = links.next;
     }
-    code = writePending();
-    // The header records the blocks taken before the first block commits them.
-    if (code == kOk) code = work.StoreHeader();
-    if (code == kOk && first != 0) {
-        code = work.HoldBlock(first);
-        if (code == kOk) code = work.WriteBlock(first, firstBlock);
-    }
-    if (code != kOk) return code;
-
-    if (old != 0) {
+    const size_t reused = std::min(need, oldChain.size());
+    std::vector<int32_t> blocks(oldChain.begin(), oldChain.begin() + reused);
+    const std::vector<int32_t> tail(oldChain.begin() + reused, oldChain.end());
+    const bool headerNeeded = need > reused || !tail.empty();
+    if (headerNeeded) {
         code = work.LoadHeader();
         if (code != kOk) return code;
-        bool freedLast = false;
-        code = FreeBlocks(work, old, seen, &freedLast);
-        if (code == kOk && freedLast) code = TrimFreeTail(work);
     }
-    int32_t stored = work.StoreHeader();
-    if (code == kOk) code = stored;
-    if (code == kOk) *newFirst = first;
-    return code;
+    while (blocks.size() < need) {
+        int32_t b = 0;
+        code = TakeBlock(work, seen, &b);
+        if (code != kOk) return code;
+        blocks.push_back(b);
+    }
+
+    // Then the writes. A reused first block reads as damaged until the new
+    // value is complete, so a failure never leaves old and new bytes mixed;
+    // the header records the blocks taken before the first block commits them.
+    if (reused > 0 && need > 1) {
+        firstLinks.used = 0;
+        code = work.WriteLinks(blocks[0], firstLinks);
+        if (code != kOk) return code;
+    }
+    code = work.StoreHeader();
+    if (code != kOk) return code;
+    const uint8_t* source = static_cast<const uint8_t*>(bytes);
+    for (size_t k = need; k-- > 0;) {
+        Block block = {};
+        block.previous = k == 0 ? 0 : blocks[k - 1];
+        block.next = k + 1 < need ? blocks[k + 1] : 0;
+        size_t at = k * kAuxBlockDataSize;
+        block.used = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(length) - at, kAuxBlockDataSize));
+        if (source != nullptr) std::memcpy(block.data, source + at, block.used);
+        code = work.WriteBlock(blocks[k], block);
+        if (code != kOk) return code;
+    }
+
+    // Last, what is left of the old chain goes to the free list.
+    if (!tail.empty()) {
+        const int32_t lastBlock = work.Header().blockCount - 1;
+        code = FreeBlocks(work, tail, seen);
+        if (code == kOk && std::find(tail.begin(), tail.end(), lastBlock) != tail.end()) code = TrimFreeTail(work);
+        int32_t stored = work.StoreHeader();
+        if (code == kOk) code = stored;
+        if (code != kOk) return code;
+    }
+    *newFirst = need > 0 ? blocks[0] : 0;
+    return kOk;
 }
 
 int32_t AuxBlockFile::FreeChain(int32_t first) {

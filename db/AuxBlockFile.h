@@ -37,8 +37,10 @@ public:
     // Writes length bytes (bytes nullptr = zeros) as a chain, reusing the
     // chain that starts at oldFirst (0 = none) and freeing what is left of
     // it; *newFirst receives the new first block (0 for an empty value).
-    // A failure while the old chain is being rewritten leaves it unreadable
-    // (-59 on the next read) rather than a mix of old and new bytes.
+    // Locks, the header and every block needed are taken before anything is
+    // written, so a lock conflict or damage found leaves the old value as it
+    // was; a write failure while the old chain is being rewritten leaves it
+    // unreadable (-59 on the next read), never a mix of old and new bytes.
     int32_t WriteChain(const void* bytes, int32_t length, int32_t oldFirst, int32_t* newFirst);
 
     // Frees the chain that starts at first; 0 does nothing.

@@ -256,6 +256,30 @@ TEST_F(AuxBlockFileTest, AFailedRewriteNeverReadsAsAMixOfOldAndNew) {
     }
 }
 
+TEST_F(AuxBlockFileTest, ChainsLockTheHeaderAndEachBlock) {
+    int32_t first = Write(Pattern(700, 'l'), 0);
+    db::EncryptedFile other(0);
+    ASSERT_EQ(other.Open(path_, db::FileAccess::ReadWrite, db::ShareMode::DenyNone), db::FileCause::None);
+    struct Case { int64_t lockedByte; bool readFails; bool growFails; };
+    const Case cases[] = {
+        {0, false, true},       // the header: allocation waits for it
+        {512, true, true},      // the first block
+        {1024, true, true},     // the second block
+        {1, false, false},      // a byte no chain operation locks
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(other.Lock(c.lockedByte, 1), db::FileCause::None);
+        std::string value;
+        EXPECT_EQ(aux_.ReadChain(first, value), c.readFails ? -13 : 0) << c.lockedByte;
+        int32_t grown = 0;
+        std::string longer = Pattern(1200, 'g');
+        EXPECT_EQ(aux_.WriteChain(longer.data(), 1200, first, &grown), c.growFails ? -13 : 0) << c.lockedByte;
+        ASSERT_EQ(other.Unlock(c.lockedByte, 1), db::FileCause::None);
+        EXPECT_EQ(Read(first), c.growFails ? Pattern(700, 'l') : longer) << c.lockedByte;
+        if (!c.growFails) first = Write(Pattern(700, 'l'), first);
+    }
+}
+
 TEST(AuxBlockFileOpening, HeaderChecks) {
     struct Case { const char* what; Header header; int64_t length; bool readOnly; int32_t code; int32_t blockCountAfter; };
     const Case cases[] = {

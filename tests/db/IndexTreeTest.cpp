@@ -332,4 +332,16 @@ TEST_F(IndexTreeTest, OrderedDeletionsMergeAndBorrowAtEveryLevel) {
     }
 }
 
+TEST_F(IndexTreeTest, AnOperationNeedsTheWholeFileLock) {
+    ASSERT_EQ(Insert("a", 1), 0);
+    db::EncryptedFile other(0);
+    ASSERT_EQ(other.Open(path_, db::FileAccess::ReadWrite, db::ShareMode::DenyNone), db::FileCause::None);
+    ASSERT_EQ(other.Lock(600, 1), db::FileCause::None);
+    EXPECT_EQ(Insert("b", 2), -13);
+    EXPECT_EQ(Delete("a", 1), -13);
+    ASSERT_EQ(other.Unlock(600, 1), db::FileCause::None);
+    EXPECT_EQ(Insert("b", 2), 0);
+    EXPECT_EQ(Entries().size(), 2u);
+}
+
 }  // namespace
