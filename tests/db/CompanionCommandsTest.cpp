@@ -115,6 +115,36 @@ TEST_F(MemoDatabaseTest, ADamagedChainReadsAsEmptyWithTheAccessCode) {
     EXPECT_EQ(db::LastDatabaseError(), -59);
 }
 
+TEST_F(MemoDatabaseTest, OpeningChecksTheBlockFile) {
+    db::CloseDatabase();
+    const std::vector<uint8_t> sound = Aux();
+    std::vector<uint8_t> longer = sound;
+    int32_t claimed = 3;
+    std::memcpy(longer.data() + 16, &claimed, 4);
+    std::vector<uint8_t> otherVersion = sound;
+    otherVersion[6] = 2;
+    struct Case { const char* what; std::vector<uint8_t> image; bool readOnly; int32_t code; };
+    const Case cases[] = {
+        {"missing", {}, false, -35},
+        {"not a block file", std::vector<uint8_t>(512, 'x'), false, -35},
+        {"another version", otherVersion, false, -36},
+        {"shorter than its blocks, read-only", longer, true, -37},
+        {"shorter than its blocks, read/write", longer, false, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.image.empty())
+            DeleteFileA((path_ + ".EDT").c_str());
+        else
+            WriteWholeFile(path_ + ".EDT", c.image);
+        db::OpenOptions options;
+        options.readOnly = c.readOnly;
+        EXPECT_EQ(db::OpenDatabase(path_, options), c.code == 0) << c.what;
+        EXPECT_EQ(db::LastDatabaseError(), c.code) << c.what;
+        db::CloseDatabase();
+    }
+    EXPECT_EQ(IntAt(Aux(), 16), 1);  // the read/write opener lowered the count
+}
+
 // ---- index files through the record commands ----
 
 constexpr int32_t kNameWidth = 20;
