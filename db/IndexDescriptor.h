@@ -8,18 +8,25 @@ namespace db {
 
 constexpr int kMaxIndexParts = 8;
 
-// Header key flags.
-constexpr int32_t kKeyIgnoreAsciiCase = 1;
-constexpr int32_t kKeyIgnoreSpaces = 2;
+// How text parts of keys are ordered (the header's collation).
+enum class KeyCollation : int32_t {
+    Bytes = 0,               // keys compared as built
+    HanziTable = 1,          // Chinese characters replaced by sort codes
+    HanziTableRemapped = 2,  // the same with the sort codes' bytes remapped
+};
 
-// Header collations.
-constexpr int32_t kCollationBytes = 0;
-constexpr int32_t kCollationHanziTable = 1;
-constexpr int32_t kCollationHanziTableRemapped = 2;
+// Bits of the header's key flags.
+enum class KeyFlags : int32_t {
+    IgnoreAsciiCase = 1,
+    IgnoreSpaces = 2,
+};
+
+constexpr int32_t FlagBits(KeyFlags flag) { return static_cast<int32_t>(flag); }
+constexpr int32_t operator|(KeyFlags a, KeyFlags b) { return FlagBits(a) | FlagBits(b); }
 
 struct IndexDescriptor {
-    int32_t collation;
-    int32_t keyFlags;
+    KeyCollation collation;
+    int32_t keyFlags;  // KeyFlags bits
     int32_t pageSize;
     int32_t keyLength;
     int32_t maxEntries;

@@ -86,12 +86,13 @@ int32_t CheckIndexHeader(const uint8_t* header, int64_t fileLength, int32_t main
     if (fileLength / pageSize < pageCount) return kErrIndexFileSize;
     if (GetHeaderInt(header, kIxVersion) != mainVersion) return kErrIndexVersion;
 
-    index.collation = GetHeaderInt(header, kIxCollation);
+    const int32_t collation = GetHeaderInt(header, kIxCollation);
+    index.collation = static_cast<KeyCollation>(collation);
     index.keyFlags = GetHeaderInt(header, kIxKeyFlags);
     // Chinese collations need the sort-code tables; without them keys could
     // not be kept in the order an index made elsewhere has.
-    if (index.collation != kCollationBytes &&
-        ((index.collation != kCollationHanziTable && index.collation != kCollationHanziTableRemapped) ||
+    if (index.collation != KeyCollation::Bytes &&
+        ((index.collation != KeyCollation::HanziTable && index.collation != KeyCollation::HanziTableRemapped) ||
          CurrentHanziSortTables() == nullptr))
         return kErrNotIndexFile;
     index.pageSize = pageSize;

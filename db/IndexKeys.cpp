@@ -79,7 +79,7 @@ bool IsHanzi(uint8_t first, uint8_t second) {
 
 // The two output bytes of a Chinese character under a Chinese collation,
 // or false when the character is kept as it is.
-bool HanziSortBytes(int32_t collation, const HanziSortTables& tables, uint8_t first, uint8_t second,
+bool HanziSortBytes(KeyCollation collation, const HanziSortTables& tables, uint8_t first, uint8_t second,
                     uint8_t out[2]) {
     uint16_t value = tables.sortTable[(first - kHanziFirstLow) * kHanziRowLength + (second - kHanziSecondLow)];
     if (value == 0) return false;
@@ -88,7 +88,7 @@ bool HanziSortBytes(int32_t collation, const HanziSortTables& tables, uint8_t fi
         if (entry >= tables.alternateCount) return false;
         value = tables.alternates[entry * kHanziAlternateWords];
     }
-    if (collation == kCollationHanziTableRemapped) {
+    if (collation == KeyCollation::HanziTableRemapped) {
         uint8_t low = RemapSortCode(static_cast<uint8_t>(value), 0);
         uint8_t high = RemapSortCode(static_cast<uint8_t>(value >> 8), low);
         value = static_cast<uint16_t>(low | high << 8);
@@ -102,11 +102,11 @@ bool HanziSortBytes(int32_t collation, const HanziSortTables& tables, uint8_t fi
 void NormaliseText(const IndexDescriptor& index, const uint8_t* in, int32_t width, uint8_t* out) {
     std::memset(out, 0, width);
     const HanziSortTables* tables =
-        index.collation == kCollationHanziTable || index.collation == kCollationHanziTableRemapped
+        index.collation == KeyCollation::HanziTable || index.collation == KeyCollation::HanziTableRemapped
             ? CurrentHanziSortTables()
             : nullptr;
-    bool skipSpaces = (index.keyFlags & kKeyIgnoreSpaces) != 0;
-    bool upper = (index.keyFlags & kKeyIgnoreAsciiCase) != 0;
+    bool skipSpaces = (index.keyFlags & FlagBits(KeyFlags::IgnoreSpaces)) != 0;
+    bool upper = (index.keyFlags & FlagBits(KeyFlags::IgnoreAsciiCase)) != 0;
     int32_t w = 0;
     for (int32_t r = 0; r < width && in[r] != 0;) {
         uint8_t c = in[r];
@@ -151,7 +151,7 @@ int32_t PartSize(int32_t partType) {
 }
 
 bool KeysNeedNormalising(const IndexDescriptor& index) {
-    if (index.collation == kCollationBytes && index.keyFlags == 0) return false;
+    if (index.collation == KeyCollation::Bytes && index.keyFlags == 0) return false;
     for (int k = 0; k < index.partCount; ++k)
         if (index.partType[k] < 0) return true;
     return false;

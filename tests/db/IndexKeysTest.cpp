@@ -12,7 +12,7 @@
 
 namespace {
 
-db::IndexDescriptor OnePart(int32_t partType, int32_t collation = 0, int32_t flags = 0) {
+db::IndexDescriptor OnePart(int32_t partType, db::KeyCollation collation = db::KeyCollation::Bytes, int32_t flags = 0) {
     db::IndexDescriptor d = {};
     d.collation = collation;
     d.keyFlags = flags;
@@ -42,19 +42,19 @@ TEST(IndexKeys, NormalisationCases) {
     struct Case { int32_t flags; const char* a; const char* b; bool same; };
     const Case cases[] = {
         {0, "ab", "AB", false},
-        {db::kKeyIgnoreAsciiCase, "ab", "AB", true},
-        {db::kKeyIgnoreAsciiCase, "Abc", "ABC", true},
-        {db::kKeyIgnoreSpaces, "a b", "ab", true},
-        {db::kKeyIgnoreSpaces, "a\xA1\xA1" "b", "ab", true},            // full-width blank
-        {db::kKeyIgnoreSpaces, "a b", "AB", false},
-        {db::kKeyIgnoreSpaces | db::kKeyIgnoreAsciiCase, " a\xA1\xA1 b", "AB", true},
-        {db::kKeyIgnoreAsciiCase, "\xB0\xA1" "a", "\xB0\xA1" "A", true},  // a Chinese character kept
-        {db::kKeyIgnoreAsciiCase, "\xB0\xE1", "\xB0\xC1", false},         // trail bytes untouched
-        {db::kKeyIgnoreSpaces, "\xA1\xA2", "\xA1\xA2", true},
-        {db::kKeyIgnoreSpaces, "\xA1\xA2", "", false},                    // not a blank
+        {db::FlagBits(db::KeyFlags::IgnoreAsciiCase), "ab", "AB", true},
+        {db::FlagBits(db::KeyFlags::IgnoreAsciiCase), "Abc", "ABC", true},
+        {db::FlagBits(db::KeyFlags::IgnoreSpaces), "a b", "ab", true},
+        {db::FlagBits(db::KeyFlags::IgnoreSpaces), "a\xA1\xA1" "b", "ab", true},            // full-width blank
+        {db::FlagBits(db::KeyFlags::IgnoreSpaces), "a b", "AB", false},
+        {db::KeyFlags::IgnoreSpaces | db::KeyFlags::IgnoreAsciiCase, " a\xA1\xA1 b", "AB", true},
+        {db::FlagBits(db::KeyFlags::IgnoreAsciiCase), "\xB0\xA1" "a", "\xB0\xA1" "A", true},  // a Chinese character kept
+        {db::FlagBits(db::KeyFlags::IgnoreAsciiCase), "\xB0\xE1", "\xB0\xC1", false},         // trail bytes untouched
+        {db::FlagBits(db::KeyFlags::IgnoreSpaces), "\xA1\xA2", "\xA1\xA2", true},
+        {db::FlagBits(db::KeyFlags::IgnoreSpaces), "\xA1\xA2", "", false},                    // not a blank
     };
     for (const Case& c : cases) {
-        db::IndexDescriptor d = OnePart(-width, 0, c.flags);
+        db::IndexDescriptor d = OnePart(-width, db::KeyCollation::Bytes, c.flags);
         auto a = Normalised(d, Text(c.a, width)), b = Normalised(d, Text(c.b, width));
         EXPECT_EQ(a == b, c.same) << c.a << " / " << c.b;
         EXPECT_EQ(db::CompareKeys(d, a.data(), b.data()) == 0, c.same) << c.a << " / " << c.b;
@@ -62,7 +62,7 @@ TEST(IndexKeys, NormalisationCases) {
 }
 
 TEST(IndexKeys, NormalisedTextIsZeroFilledAndStopsAtTheWidth) {
-    db::IndexDescriptor d = OnePart(-4, 0, db::kKeyIgnoreSpaces | db::kKeyIgnoreAsciiCase);
+    db::IndexDescriptor d = OnePart(-4, db::KeyCollation::Bytes, db::KeyFlags::IgnoreSpaces | db::KeyFlags::IgnoreAsciiCase);
     EXPECT_EQ(Normalised(d, Text("a b", 4)), (std::vector<uint8_t>{'A', 'B', 0, 0}));
     // A lone first byte at the end of the part is copied; nothing reads past the width.
     std::vector<uint8_t> raw = {'x', 'y', 'z', 0xB0};
@@ -72,12 +72,12 @@ TEST(IndexKeys, NormalisedTextIsZeroFilledAndStopsAtTheWidth) {
     EXPECT_FALSE(db::KeysNeedNormalising(plain));
     EXPECT_EQ(Normalised(plain, Text("ab c", 4)), Text("ab c", 4));
     // Flags without a text part change nothing.
-    EXPECT_FALSE(db::KeysNeedNormalising(OnePart(3, 0, db::kKeyIgnoreAsciiCase)));
+    EXPECT_FALSE(db::KeysNeedNormalising(OnePart(3, db::KeyCollation::Bytes, db::FlagBits(db::KeyFlags::IgnoreAsciiCase))));
 }
 
 TEST(IndexKeys, NonTextPartsAreCopiedInAMixedKey) {
     db::IndexDescriptor d = {};
-    d.keyFlags = db::kKeyIgnoreAsciiCase;
+    d.keyFlags = db::FlagBits(db::KeyFlags::IgnoreAsciiCase);
     d.partCount = 2;
     d.partType[0] = 3;
     d.partType[1] = -3;
@@ -97,7 +97,7 @@ TEST(IndexKeys, ChineseCollationUsesTheInstalledTables) {
     const db::HanziSortTables tables = {table, alternates, 2};
     const db::HanziSortTables* previous = db::InstallHanziSortTables(&tables);
 
-    db::IndexDescriptor d = OnePart(-4, db::kCollationHanziTable);
+    db::IndexDescriptor d = OnePart(-4, db::KeyCollation::HanziTable);
     auto first = Normalised(d, Text("\xB0\xA1", 4)), second = Normalised(d, Text("\xB0\xA2", 4));
     EXPECT_EQ(first, second);
     EXPECT_EQ(first, (std::vector<uint8_t>{0xD1, 0xB0, 0, 0}));                 // 0x0021 + 0xB0B0
@@ -105,7 +105,7 @@ TEST(IndexKeys, ChineseCollationUsesTheInstalledTables) {
     EXPECT_EQ(Normalised(d, Text("\xB0\xA4", 4)), (std::vector<uint8_t>{0xB5, 0xB0, 0, 0}));  // alternate
     EXPECT_EQ(Normalised(d, Text("\xB0\xA6", 4)), Text("\xB0\xA6", 4));          // value 0 keeps it
 
-    db::IndexDescriptor r = OnePart(-4, db::kCollationHanziTableRemapped);
+    db::IndexDescriptor r = OnePart(-4, db::KeyCollation::HanziTableRemapped);
     // 0x0021: low 33 stays, high 0 stays.
     EXPECT_EQ(Normalised(r, Text("\xB0\xA1", 4)), (std::vector<uint8_t>{0xD1, 0xB0, 0, 0}));
     // 0x0F0F: low 15 stays 15; high 15 in context 15 stays 15.

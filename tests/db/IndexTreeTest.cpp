@@ -21,7 +21,7 @@ constexpr int32_t kWideKey = 80;  // 6 entries per page, at least 3
 
 db::IndexDescriptor Describe(const std::vector<uint8_t>& header) {
     db::IndexDescriptor d = {};
-    d.collation = db::GetHeaderInt(header.data(), db::kIxCollation);
+    d.collation = static_cast<db::KeyCollation>(db::GetHeaderInt(header.data(), db::kIxCollation));
     d.keyFlags = db::GetHeaderInt(header.data(), db::kIxKeyFlags);
     d.pageSize = db::GetHeaderInt(header.data(), db::kIxPageSize);
     d.keyLength = db::GetHeaderInt(header.data(), db::kIxKeyLength);
@@ -161,7 +161,7 @@ TEST_F(IndexTreeTest, MissingEntriesAreReported) {
 }
 
 TEST_F(IndexTreeTest, UpdateMovesAnEntryAndSkipsKeysThatNormaliseAlike) {
-    Make({{"name", -8}}, db::kKeyIgnoreAsciiCase);
+    Make({{"name", -8}}, db::FlagBits(db::KeyFlags::IgnoreAsciiCase));
     ASSERT_EQ(Insert("Abc", 1), 0);
     std::vector<uint8_t> before = testing_support::ReadWholeFile(path_);
     int writes = 0, locks = 0;
