@@ -313,6 +313,29 @@ TEST_F(WindowLoaderTest, TimersAndMenuEntriesFireTheirOwnEvent) {
   EXPECT_TRUE(PumpUntil([] { return WasDelivered("First", 0); }, 2000));
 }
 
+// Chooses the first entry of an open pop-up menu with the keyboard.
+void CALLBACK ChooseFirstEntry(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND menu = FindWindowA("#32768", nullptr);
+  HWND target = menu ? menu : GetFocus();
+  PostMessageA(target, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageA(target, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+void CALLBACK CloseMenus(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EndMenu();
+}
+
+TEST_F(WindowLoaderTest, APopUpMenuRunsTheChosenEntrysHandler) {
+  delivered.clear();
+  SetTimer(nullptr, 0, 50, ChooseFirstEntry);
+  UINT_PTR guard = SetTimer(nullptr, 0, 3000, CloseMenus);
+  ASSERT_TRUE(runtime::PopUpMenu(*window_, "Menu", 100, 100));
+  KillTimer(nullptr, guard);
+  EXPECT_TRUE(PumpUntil([] { return WasDelivered("First", 0); }, 2000));
+}
+
 TEST_F(WindowLoaderTest, PropertiesReadAndWriteThroughTheNativeControls) {
   const std::string gbk = "\xca\xd5\xc8\xeb \xd6\xa7\xb3\xf6";  // 收入 支出
   for (const char* name : {"Label", "Button", "OnPage1", "Check"}) {
