@@ -41,6 +41,11 @@ const char kDefinition[] =
     "  page 0\n"
     "  rect 2 2 50 20\n"
     "  text \"zero\"\n"
+    "button TabButton\n"
+    "  parent Tab\n"
+    "  page 0\n"
+    "  rect 60 2 50 20\n"
+    "  event 0 = Record\n"
     "edit OnPage1\n"
     "  parent Tab\n"
     "  page 1\n"
@@ -252,7 +257,10 @@ TEST_F(WindowLoaderTest, TabPagesShowOnlyTheirOwnVisibleControls) {
 TEST_F(WindowLoaderTest, RealMessagesReachTheBoundHandlers) {
   delivered.clear();
   SendMessageA(Hwnd("Button"), BM_CLICK, 0, 0);
+  SendMessageA(Hwnd("TabButton"), BM_CLICK, 0, 0);
+  ASSERT_EQ(delivered.size(), 2u) << "one click, one event, whichever container holds the button";
   EXPECT_TRUE(WasDelivered("Button", 0));
+  EXPECT_TRUE(WasDelivered("TabButton", 0));
 
   // Keyboard selection in the combo box changes its selection.
   SetFocus(Hwnd("Combo"));
@@ -481,6 +489,27 @@ TEST_F(WindowLoaderTest, NamesThatAreNotThereAreFatalErrors) {
   EXPECT_THROW(runtime::LoadWindowFromText("window W\n  rect x\n", kHandlers), FatalError);
   EXPECT_EQ(runtime::FindLoadedWindow("TestWindow"), window_);
   EXPECT_EQ(runtime::FindLoadedWindow("W"), nullptr);
+}
+
+void CloseIt(const runtime::EventArgs& args) { runtime::CloseLoadedWindow(*args.window); }
+
+TEST(WindowClosedByAHandler, DeliversNothingFurtherForTheGoneWindow) {
+  const runtime::HandlerEntry handlers[] = {{"CloseIt", CloseIt}, {"Record", Record}};
+  runtime::Window* window = runtime::LoadWindowFromText(
+      "window Closing\n  rect 0 0 120 80\nbutton B\n  rect 0 0 60 20\n  event 0 = CloseIt\n  event -2 = Record\n",
+      handlers);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = runtime::NativeHandle(*window);
+  HWND button = runtime::NativeHandle(runtime::GetControl(*window, "B"));
+  delivered.clear();
+  // The click arrives while the button handles the release; its handler closes the window.
+  SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_TRUE(delivered.empty()) << "an event of a destroyed window was delivered";
+  bool quit = false;
+  PumpUntil([&] { return quit; }, 1000, &quit);
+  EXPECT_TRUE(quit);
 }
 
 TEST_F(WindowLoaderTest, EscapeClosesTheWindowAndEndsTheLoopWithTheExitRoutineOnce) {
