@@ -344,6 +344,28 @@ TEST_F(WindowLoaderTest, APopUpMenuRunsTheChosenEntrysHandler) {
   EXPECT_TRUE(PumpUntil([] { return WasDelivered("First", 0); }, 2000));
 }
 
+std::vector<HWND> queried;
+WNDPROC queryReplaced[3];
+template <int slot>
+LRESULT CALLBACK CountQueries(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == runtime::kObjectQueryMessage && wParam == 0 && lParam == 0) queried.push_back(hwnd);
+  return CallWindowProcA(queryReplaced[slot], hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowLoaderTest, PreTranslationSendsTheObjectQueryUpTheAncestors) {
+  HWND chain[3] = {Hwnd("OnPage0"), Hwnd("Tab"), hwnd_};
+  WNDPROC procedures[3] = {CountQueries<0>, CountQueries<1>, CountQueries<2>};
+  for (int i = 0; i < 3; ++i)
+    queryReplaced[i] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(chain[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedures[i])));
+  queried.clear();
+  PostMessageA(chain[0], WM_NULL, 0, 0);
+  testsupport::PumpPending();
+  for (int i = 0; i < 3; ++i) SetWindowLongPtrA(chain[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(queryReplaced[i]));
+  ASSERT_GE(queried.size(), 3u);
+  EXPECT_EQ((std::vector<HWND>(queried.begin(), queried.begin() + 3)), (std::vector<HWND>{chain[0], chain[1], chain[2]}));
+}
+
 TEST_F(WindowLoaderTest, PropertiesReadAndWriteThroughTheNativeControls) {
   const std::string gbk = "\xca\xd5\xc8\xeb \xd6\xa7\xb3\xf6";  // 收入 支出
   for (const char* name : {"Label", "Button", "OnPage1", "Check"}) {
