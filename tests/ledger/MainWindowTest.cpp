@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, EveryControlHasItsClassParentRectangleTextAndVisibility) 
     EXPECT_EQ(r.left, c.rect.left + dx);
     EXPECT_EQ(r.top, c.rect.top + dy);
     EXPECT_EQ(r.right - r.left, c.rect.right);
-    if (std::string(c.className) != "ComboBox") EXPECT_EQ(r.bottom - r.top, c.rect.bottom);
+    EXPECT_EQ(r.bottom - r.top, c.rect.bottom);
     if (c.text) EXPECT_EQ(runtime::GetText(ledger::MainControl(c.name)), c.text);
     bool shown = !c.hidden && c.page <= 0;
     EXPECT_EQ(runtime::IsVisible(ledger::MainControl(c.name)), !c.hidden);

@@ -52,6 +52,10 @@ const char kDefinition[] =
     "  rect 2 2 50 20\n"
     "  event -7 = Record\n"
     "  event -8 = Record\n"
+    "  event -9 = Record\n"
+    "  event -10 = Record\n"
+    "  event -11 = Record\n"
+    "  event -12 = Record\n"
     "list List\n"
     "  parent Tab\n"
     "  page 2\n"
@@ -124,12 +128,15 @@ struct Delivered {
   std::string control;  // empty: the window
   int eventNumber;
   int x, y;
+  int keyCode;
+  int wheelDelta;
 };
 
 std::vector<Delivered> delivered;
 
 void Record(const runtime::EventArgs& args) {
-  delivered.push_back({args.control ? runtime::ControlName(*args.control) : std::string(), args.eventNumber, args.x, args.y});
+  delivered.push_back({args.control ? runtime::ControlName(*args.control) : std::string(), args.eventNumber, args.x, args.y, args.keyCode,
+                       args.wheelDelta});
 }
 
 const runtime::HandlerEntry kHandlers[] = {{"Record", Record}};
@@ -160,9 +167,11 @@ class WindowLoaderTest : public ::testing::Test {
     testsupport::PumpPending();
   }
   void TearDown() override {
-    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-    bool quit = false;
-    PumpUntil([&] { return quit; }, 1000, &quit);
+    if (IsWindow(hwnd_)) {
+      DestroyWindow(hwnd_);
+      bool quit = false;
+      PumpUntil([&] { return quit; }, 1000, &quit);
+    }
     runtime::SetFatalErrorHandler(previousFatal_);
   }
   runtime::Control& Get(const char* name) { return runtime::GetControl(*window_, name); }
@@ -296,6 +305,35 @@ TEST_F(WindowLoaderTest, RealMessagesReachTheBoundHandlers) {
   EXPECT_FALSE(runtime::IsEventBound(*window_, &Get("Label"), runtime::kDoubleClick));
   EXPECT_FALSE(runtime::FireEvent(*window_, &Get("Check"), 0));
   EXPECT_TRUE(runtime::FireEvent(*window_, &Get("List"), runtime::kRightButtonDown));
+}
+
+TEST_F(WindowLoaderTest, KeysAndTheWheelCarryTheirValues) {
+  HWND edit = Hwnd("OnPage1");
+  runtime::SetTabCurrentPage(Get("Tab"), 1);
+  SetFocus(edit);
+  delivered.clear();
+  SendMessageA(edit, WM_KEYDOWN, 'Q', 0);
+  SendMessageA(edit, WM_CHAR, 'q', 0);
+  SendMessageA(edit, WM_KEYUP, 'Q', 0xC0000001);
+  POINT screen{4, 6};
+  ClientToScreen(edit, &screen);
+  SendMessageA(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
+  const struct {
+    int eventNumber;
+    int keyCode;
+  } keys[] = {{runtime::kKeyDown, 'Q'}, {runtime::kCharacter, 'q'}, {runtime::kKeyUp, 'Q'}};
+  for (const auto& key : keys) {
+    bool found = false;
+    for (const auto& d : delivered)
+      if (d.control == "OnPage1" && d.eventNumber == key.eventNumber) found = d.keyCode == key.keyCode;
+    EXPECT_TRUE(found) << "event " << key.eventNumber;
+  }
+  bool wheel = false;
+  for (const auto& d : delivered)
+    if (d.eventNumber == runtime::kMouseWheel)
+      wheel = d.control == "OnPage1" && d.wheelDelta == -WHEEL_DELTA && d.x == 4 && d.y == 6;
+  EXPECT_TRUE(wheel) << "wheel in client coordinates with its delta";
+  EXPECT_EQ(runtime::GetText(Get("OnPage1")), "q");
 }
 
 TEST_F(WindowLoaderTest, TimersAndMenuEntriesFireTheirOwnEvent) {
