@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "LedgerWindowFixture.h"
 #include "db/Database.h"
 #include "db/DbFile.h"
+#include "ledger/Entries.h"
+#include "runtime/Clipboard.h"
 #include "runtime/Controls.h"
 #include "runtime/Conversions.h"
 #include "runtime/Files.h"
@@ -424,7 +428,8 @@ std::wstring ClipboardTextOfAnotherProgram(const std::string& directory) {
     std::string path = directory + "\\clipboard.txt";
     if (!RunHelper("ClipboardReaderProcess.WritesUnicodeText", {{kClipboardFileVariable, path}}, kHelperTimeoutMs))
         return L"<helper failed>";
-    std::string bytes = FileBytes(path);
+    std::string bytes;
+    runtime::ReadWholeFile(path, bytes);
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
 }
 
