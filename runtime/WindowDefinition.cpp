@@ -101,6 +101,7 @@ class EntryParser {
         {"separator", &DefinitionEntry::separator},    {"centred", &DefinitionEntry::centred},
         {"escclose", &DefinitionEntry::escapeCloses},  {"controlbox", &DefinitionEntry::controlBox},
         {"minimizebox", &DefinitionEntry::minimizeBox}, {"maximizebox", &DefinitionEntry::maximizeBox},
+        {"signature", &DefinitionEntry::signature},
     };
     if (auto flag = flags.find(property); flag != flags.end()) {
       entry_.*(flag->second) = true;

@@ -17,7 +17,8 @@
 // GBK when parsed. Numbers are decimal or 0x hexadecimal. '#' starts a
 // comment line. The first entry is the window; controls name their parent
 // (the window when omitted) and, on a tab control, their page; menu entries
-// name their menu as parent, in order.
+// name their menu as parent, in order. The flag "signature" appends the
+// decorative signature setting to the entry's text when the window is built.
 #pragma once
 
 #include <string>
@@ -47,6 +48,7 @@ struct DefinitionEntry {
   int x = 0, y = 0, width = 0, height = 0;
   bool hasRect = false;
   std::string text;            // GBK
+  bool signature = false;      // the text is followed by the decorative signature (a setting)
   bool hidden = false;
   bool disabled = false;
   bool checked = false;

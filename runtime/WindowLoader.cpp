@@ -11,6 +11,7 @@
 #include "runtime/Fonts.h"
 #include "runtime/Program.h"
 #include "runtime/Resources.h"
+#include "runtime/Settings.h"
 #include "runtime/Window.h"
 #include "runtime/WindowInternals.h"
 
@@ -125,8 +126,9 @@ void CreateNativeControl(Window& window, Control& control) {
     y += page.top;
   }
   int height = entry.kind == ControlKind::ComboBox ? entry.height + kComboListHeight : entry.height;
-  const char* text = entry.kind == ControlKind::ComboBox ? "" : entry.text.c_str();
-  control.hwnd = CreateWindowExA(form.exStyle, form.className, text, form.style, x, y, entry.width, height, parent,
+  std::string text = entry.kind == ControlKind::ComboBox ? "" : entry.text;
+  if (entry.signature) text += DecorativeSignature();
+  control.hwnd = CreateWindowExA(form.exStyle, form.className, text.c_str(), form.style, x, y, entry.width, height, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.commandId)),
                                  GetModuleHandleA(nullptr), nullptr);
   if (!control.hwnd) FatalRuntimeError(kCreationFault, ("无法创建控件：" + entry.name).c_str());

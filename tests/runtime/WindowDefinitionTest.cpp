@@ -33,6 +33,7 @@ const char kSample[] =
     "  rect 0 0 10 10\n"
     "  textcolour 0xC0C0C0\n"
     "  font \"F\" 48 bold\n"
+    "  signature\n"
     "timer K\n"
     "  interval 1000\n"
     "menu M\n"
@@ -74,6 +75,8 @@ TEST(WindowDefinition, ParsesEntriesAndProperties) {
   EXPECT_EQ(label.fontFace, "F");
   EXPECT_EQ(label.fontHeight, 48);
   EXPECT_TRUE(label.fontBold);
+  EXPECT_TRUE(label.signature);
+  EXPECT_FALSE(combo.signature);
   EXPECT_EQ(definition.entries[5].interval, 1000u);
   EXPECT_TRUE(definition.entries[7].separator);
   EXPECT_EQ(definition.entries[7].parent, "M");

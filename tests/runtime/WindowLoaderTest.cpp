@@ -16,6 +16,7 @@
 #include "runtime/FatalError.h"
 #include "runtime/MessageLoop.h"
 #include "runtime/Program.h"
+#include "runtime/Settings.h"
 #include "runtime/Window.h"
 #include "support/TestPictures.h"
 #include "support/WindowTest.h"
@@ -570,6 +571,29 @@ TEST(WindowClosedByAHandler, DeliversNothingFurtherForTheGoneWindow) {
   bool quit = false;
   PumpUntil([&] { return quit; }, 1000, &quit);
   EXPECT_TRUE(quit);
+}
+
+TEST(SignatureText, FollowsTheDefinitionTextAndTheSetting) {
+  const char definition[] = "window Signed\n  rect 0 0 120 80\nlabel L\n  rect 0 0 60 20\n  text \"__\"\n  signature\n";
+  const struct {
+    const char* setting;  // nullptr: the built-in signature
+    std::string expected;
+  } cases[] = {
+      {nullptr, "__" + runtime::DecorativeSignature()},
+      {"\xB2\xE2\xCA\xD4", "__\xB2\xE2\xCA\xD4"},
+  };
+  for (const auto& c : cases) {
+    if (c.setting) {
+      ASSERT_TRUE(runtime::SetSetting("Signature", c.setting));
+    }
+    runtime::Window* window = runtime::LoadWindowFromText(definition, {});
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(runtime::GetText(runtime::GetControl(*window, "L")), c.expected);
+    runtime::ClearSetting("Signature");
+    DestroyWindow(runtime::NativeHandle(*window));
+    bool quit = false;
+    PumpUntil([&] { return quit; }, 1000, &quit);
+  }
 }
 
 TEST_F(WindowLoaderTest, EscapeClosesTheWindowAndEndsTheLoopWithTheExitRoutineOnce) {
