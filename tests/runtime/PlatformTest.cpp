@@ -1,8 +1,11 @@
 // The test machine's Windows must look like a Chinese desktop: code page 936
-// and a "宋体" face that GDI+ resolves by name.
+// and a "宋体" face that GDI+ resolves by name. And no test may reach past
+// loopback: the harness points the program's network pages there.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include "runtime/Settings.h"
 
 namespace {
 struct StartupInput {
@@ -36,4 +39,11 @@ TEST(Platform, SongTiResolvesInGdiplus) {
   EXPECT_EQ(createFamily(L"\u5B8B\u4F53", nullptr, &family), 0) << "no font named 宋体 in the Wine prefix";
   if (family) deleteFamily(family);
   shutdown(token);
+}
+
+TEST(Platform, TheProgramsNetworkPagesStayOnLoopback) {
+  const std::string loopback = "http://127.0.0.1:";
+  EXPECT_EQ(runtime::ConnectivityPageAddress().rfind(loopback, 0), 0u)
+      << "run the tests through scripts/test, which sets the test prefix's pages";
+  EXPECT_EQ(runtime::NoticePageAddress().rfind(loopback, 0), 0u);
 }

@@ -18,6 +18,7 @@
 #include "runtime/Program.h"
 #include "runtime/Settings.h"
 #include "runtime/Window.h"
+#include "support/SavedSettings.h"
 #include "support/TestPictures.h"
 #include "support/WindowTest.h"
 
@@ -582,6 +583,7 @@ TEST(SignatureText, FollowsTheDefinitionTextAndTheSetting) {
       {nullptr, "__" + runtime::DecorativeSignature()},
       {"\xB2\xE2\xCA\xD4", "__\xB2\xE2\xCA\xD4"},
   };
+  testsupport::SavedSettings saved({"Signature"});
   for (const auto& c : cases) {
     if (c.setting) {
       ASSERT_TRUE(runtime::SetSetting("Signature", c.setting));
@@ -589,7 +591,6 @@ TEST(SignatureText, FollowsTheDefinitionTextAndTheSetting) {
     runtime::Window* window = runtime::LoadWindowFromText(definition, {});
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(runtime::GetText(runtime::GetControl(*window, "L")), c.expected);
-    runtime::ClearSetting("Signature");
     DestroyWindow(runtime::NativeHandle(*window));
     bool quit = false;
     PumpUntil([&] { return quit; }, 1000, &quit);

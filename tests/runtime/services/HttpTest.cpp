@@ -10,6 +10,7 @@
 #include "runtime/Http.h"
 #include "runtime/Settings.h"
 #include "support/HostProcess.h"
+#include "support/SavedSettings.h"
 
 namespace {
 
@@ -87,11 +88,11 @@ TEST_F(HttpTest, ConnectivityNeedsTheFixedPageToOpen) {
 }
 
 TEST_F(HttpTest, ConnectivityFollowsThePageSetting) {
+  testsupport::SavedSettings saved({"ConnectivityPage"});
   ASSERT_TRUE(runtime::SetSetting("ConnectivityPage", Url("/page")));
   EXPECT_TRUE(runtime::IsNetworkConnected());
   ASSERT_TRUE(runtime::SetSetting("ConnectivityPage", Url("/missing")));
   EXPECT_FALSE(runtime::IsNetworkConnected());
-  runtime::ClearSetting("ConnectivityPage");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "runtime/Settings.h"
 #include "runtime/Thread.h"
+#include "support/SavedSettings.h"
 
 namespace {
 
@@ -27,13 +28,9 @@ std::vector<BYTE> StoredPasswordBytes() {
 
 class SettingsTest : public testing::Test {
  protected:
-  void TearDown() override {
-    runtime::StoreFeedbackPassword("");
-    for (const char* name : {"FeedbackServer", "FeedbackAccount", "FeedbackMailbox", "NoticePage", "Signature",
-                              "AuthorContact", "AboutText"}) {
-      runtime::ClearSetting(name);
-    }
-  }
+  void TearDown() override { runtime::StoreFeedbackPassword(""); }
+  testsupport::SavedSettings saved_{{"FeedbackServer", "FeedbackAccount", "FeedbackMailbox", "NoticePage", "Signature",
+                                     "AuthorContact", "AboutText"}};
 };
 
 TEST_F(SettingsTest, WithoutAPasswordTheFeedbackMailIsNotConfigured) {
