@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "runtime/WindowClass.h"
+
 namespace runtime {
 
 namespace {
@@ -168,19 +170,8 @@ LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 bool RegisterColourPickerClass() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExA(instance, kColourPickerClass, &existing)) return true;
-  WNDCLASSEXA pickerClass{};
-  pickerClass.cbSize = sizeof pickerClass;
-  pickerClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  pickerClass.lpfnWndProc = PickerProc;
-  pickerClass.cbWndExtra = sizeof(PickerState*);
-  pickerClass.hInstance = instance;
-  pickerClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND));
-  pickerClass.lpszClassName = kColourPickerClass;
-  return RegisterClassExA(&pickerClass) != 0;
+  return RegisterProgramClass(kColourPickerClass, PickerProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, sizeof(PickerState*),
+                              IDC_HAND, nullptr);
 }
 
 COLORREF GetColourPickerColour(HWND picker) {

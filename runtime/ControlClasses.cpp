@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "runtime/WindowClass.h"
+
 namespace runtime {
 
 namespace {
@@ -122,17 +124,7 @@ LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 }
 
 bool RegisterOne(const char* name, WNDPROC procedure) {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA existing{sizeof existing};
-  if (GetClassInfoExA(instance, name, &existing)) return true;
-  WNDCLASSEXA windowClass{sizeof windowClass};
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.cbWndExtra = kExtraBytes;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  windowClass.lpszClassName = name;
-  return RegisterClassExA(&windowClass) != 0;
+  return RegisterProgramClass(name, procedure, CS_DBLCLKS, kExtraBytes, IDC_ARROW, nullptr);
 }
 
 }  // namespace

@@ -197,16 +197,15 @@ void PrintJob::End() {
   if (!dc_) return;
   if (pageOpen_) EndPage(dc_);
   EndDoc(dc_);
-  SelectObject(dc_, oldFont_);
-  DeleteObject(font_);
-  DeleteDC(dc_);
-  dc_ = nullptr;
-  font_ = nullptr;
-  pageOpen_ = false;
+  Release();
 }
 
 void PrintJob::Abort() {
   AbortDoc(dc_);
+  Release();
+}
+
+void PrintJob::Release() {
   SelectObject(dc_, oldFont_);
   DeleteObject(font_);
   DeleteDC(dc_);

@@ -55,6 +55,7 @@ class PrintJob {
   void NewLine();
   bool BeginPage();
   void Abort();
+  void Release();  // the font and the DC, after the document ended or was aborted
 
   HDC dc_ = nullptr;
   HFONT font_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "runtime/Controls.h"
 #include "runtime/WindowInternals.h"
+#include "runtime/WindowClass.h"
 
 namespace runtime {
 
@@ -181,17 +182,8 @@ Window::~Window() {
 Control* ControlOf(HWND hwnd) { return hwnd ? static_cast<Control*>(GetPropA(hwnd, kControlProperty)) : nullptr; }
 
 bool RegisterWindowClass() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA existing{sizeof existing};
-  if (GetClassInfoExA(instance, kWindowClass, &existing)) return true;
-  WNDCLASSEXA windowClass{sizeof windowClass};
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  return RegisterClassExA(&windowClass) != 0;
+  return RegisterProgramClass(kWindowClass, WindowProc, CS_DBLCLKS, 0, IDC_ARROW,
+                              reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
 
 LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

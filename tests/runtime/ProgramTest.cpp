@@ -20,7 +20,12 @@ constexpr DWORD kFindBoxTimeoutMs = 5000;
 
 int exitRoutineRuns = 0;
 void CountingExitRoutine() { ++exitRoutineRuns; }
-void ReportingExitRoutine() { std::fputs("<exit routine>", stderr); }
+// Reports on stderr at once: ending the process flushes no buffer.
+void Report(const char* text) {
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}
+void ReportingExitRoutine() { Report("<exit routine>"); }
 
 TEST(Program, ExitRoutineRunsOnce) {
   exitRoutineRuns = 0;
@@ -61,7 +66,7 @@ TEST(ProgramDeathTest, EndingTheProgramRunsTheExitRoutineOnceAndEndsWithTheCode)
             runtime::RegisterExitRoutine(ReportingExitRoutine);
           }
           runtime::EndProgram(c.code);
-          std::fputs("<after the end>", stderr);
+          Report("<after the end>");
         },
         testing::ExitedWithCode(c.code), "^<exit routine>$");
   }
@@ -74,20 +79,28 @@ BOOL CALLBACK ReportStaticText(HWND child, LPARAM) {
   GetWindowTextA(child, text, sizeof text);
   for (char* c = text; *c; ++c)
     if (*c == '\r' || *c == '\n') *c = ' ';  // the matcher's '.' stops at line ends
-  if (lstrcmpiA(className, "Static") == 0 && text[0]) std::fprintf(stderr, "<%s>", text);
+  if (lstrcmpiA(className, "Static") == 0 && text[0]) Report(("<" + std::string(text) + ">").c_str());
   return TRUE;
+}
+
+// This process's visible fatal-error box, or nullptr.
+HWND OwnFatalBox() {
+  HWND box = nullptr;
+  while ((box = FindWindowExA(nullptr, box, "#32770", kFatalCaptionGbk))) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(box, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(box)) return box;
+  }
+  return nullptr;
 }
 
 // Finds the fatal-error box, reports its texts and presses OK.
 void AnswerFatalBox() {
   ULONGLONG deadline = GetTickCount64() + kFindBoxTimeoutMs;
   HWND box = nullptr;
-  while (!box && GetTickCount64() < deadline) {
-    box = FindWindowA("#32770", kFatalCaptionGbk);
-    if (!box) Sleep(10);
-  }
+  while (!(box = OwnFatalBox()) && GetTickCount64() < deadline) Sleep(10);
   if (!box) {
-    std::fputs("<no box>", stderr);
+    Report("<no box>");
     return;
   }
   EnumChildWindows(box, ReportStaticText, 0);
@@ -110,7 +123,8 @@ TEST(ProgramDeathTest, AFatalErrorShowsItsBoxThenEndsWithMinusOneAfterTheExitRou
 TEST(ProgramDeathTest, AReplacedHandlerSeesTheErrorAndNoBoxIsShown) {
   EXPECT_EXIT(
       {
-        runtime::SetFatalErrorHandler([](int code, const char* text) { std::fprintf(stderr, "<%d %s>", code, text); });
+        runtime::SetFatalErrorHandler(
+            [](int code, const char* text) { Report(("<" + std::to_string(code) + " " + text + ">").c_str()); });
         runtime::RegisterExitRoutine(ReportingExitRoutine);
         runtime::FatalRuntimeError(42, "bad");
       },
