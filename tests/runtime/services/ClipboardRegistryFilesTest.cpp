@@ -7,6 +7,7 @@
 
 #include "runtime/Clipboard.h"
 #include "runtime/Files.h"
+#include "runtime/ProgramDirectory.h"
 #include "runtime/Registry.h"
 #include "support/HostProcess.h"
 
@@ -155,6 +156,34 @@ TEST(Files, WriteReadExistsDeleteRoundTrip) {
   EXPECT_FALSE(runtime::DeleteFileAt(path));
   EXPECT_FALSE(runtime::ReadWholeFile(path, back));
   EXPECT_TRUE(back.empty());
+}
+
+TEST(ProgramDirectory, IsTheProgramFilesFolderWithoutATrailingSeparator) {
+  char module[MAX_PATH] = "";
+  ASSERT_NE(GetModuleFileNameA(nullptr, module, sizeof module), 0u);
+  std::string path = module;
+  std::string directory = runtime::ProgramDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_NE(directory.back(), '\\');
+  EXPECT_EQ(path.rfind(directory + "\\", 0), 0u) << path;
+  EXPECT_EQ(path.find('\\', directory.size() + 1), std::string::npos) << "not the file's own folder: " << directory;
+
+  const struct {
+    const char* given;
+    const char* result;
+  } overrides[] = {
+      {"C:\\data\\", "C:\\data"},
+      {"C:\\data\\\\", "C:\\data"},
+      {"C:\\", "C:"},
+      {"C:\\\xD5\xC0", "C:\\\xD5\xC0"},  // ends in a GBK character whose trail byte is not a separator
+      {"C:\\\xB1\x5C", "C:\\\xB1\x5C"},  // its trail byte is 0x5C, the backslash's code
+  };
+  for (const auto& o : overrides) {
+    runtime::OverrideProgramDirectory(o.given);
+    EXPECT_EQ(runtime::ProgramDirectory(), o.result) << o.given;
+  }
+  runtime::OverrideProgramDirectory("");
+  EXPECT_EQ(runtime::ProgramDirectory(), directory);
 }
 
 TEST(Files, EmptyFileAndDirectoryAndUnwritablePlace) {
