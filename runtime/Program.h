@@ -3,6 +3,11 @@
 
 namespace runtime {
 
+// Start-up service: common controls, the default font (宋体, 9 pt) and the
+// runtime's own window classes. Call once on the user-interface thread before
+// loading a window; later calls do nothing.
+void StartRuntime();
+
 using ExitRoutine = void (*)();
 
 // Registers the routine run once when the program ends (after the message
