@@ -11,6 +11,7 @@ namespace ledger {
 
 // Tables of the ledger modules.
 std::span<const runtime::HandlerEntry> MainWindowHandlers();  // MainWindow.cpp
+std::span<const runtime::HandlerEntry> FeedbackHandlers();    // Feedback.cpp
 
 // Every handler of the ledger, joined.
 runtime::HandlerTable AllHandlers();

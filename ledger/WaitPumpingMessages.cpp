@@ -4,19 +4,13 @@
 
 #include <cstdint>
 
+#include "runtime/Files.h"
+
 namespace ledger {
 
 namespace {
 constexpr double HundredNanosecondsPerMicrosecond = -10.0;  // negative: relative due time
 constexpr DWORD AllInput = 0xFF;
-
-void ProcessPendingMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
 }  // namespace
 
 void WaitPumpingMessages(int microseconds) {
@@ -26,7 +20,7 @@ void WaitPumpingMessages(int microseconds) {
   if (!timer) return;
   if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
     while (MsgWaitForMultipleObjects(1, &timer, FALSE, INFINITE, AllInput) == WAIT_OBJECT_0 + 1)
-      ProcessPendingMessages();
+      runtime::ProcessPendingMessages();
   }
   CloseHandle(timer);
 }

@@ -14,3 +14,11 @@ TEST(Program, ExitRoutineRunsOnce) {
   runtime::RunExitRoutine();
   EXPECT_EQ(exitRoutineRuns, 1);
 }
+
+TEST(Program, EndingIsKnownOnceTheExitRoutineRuns) {
+  static bool endingSeenInside = false;
+  runtime::RegisterExitRoutine([] { endingSeenInside = runtime::ProgramIsEnding(); });
+  runtime::RunExitRoutine();
+  EXPECT_TRUE(endingSeenInside);
+  EXPECT_TRUE(runtime::ProgramIsEnding());
+}
