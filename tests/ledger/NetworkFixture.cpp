@@ -1,0 +1,157 @@
+#include "NetworkFixture.h"
+
+#include "ledger/Handlers.h"
+#include "ledger/MainWindow.h"
+#include "runtime/Controls.h"
+#include "runtime/Files.h"
+#include "runtime/Program.h"
+#include "runtime/ProgramDirectory.h"
+#include "runtime/Registry.h"
+#include "runtime/Settings.h"
+
+namespace testing_support {
+
+namespace {
+constexpr const char* CurrentVersionItem = "SYSTEM\\Quenlark\\";
+constexpr const char* StoredVersion = "3.0";
+constexpr double StartUpCheckTimeoutMs = 15000;
+constexpr int ProbeIntervalMs = 20;
+constexpr UINT ProbeTimeoutMs = 5000;
+
+// "最新版本_3.0</p>", the page the start-up check reads.
+constexpr const char* QuietNoticePage = "<p>\xD7\xEE\xD0\xC2\xB0\xE6\xB1\xBE_3.0</p>";
+
+std::string programDirectory;
+}  // namespace
+
+PythonPeer* NetworkWindowTest::http_ = nullptr;
+runtime::Window* NetworkWindowTest::window_ = nullptr;
+
+BoxRecorder::BoxRecorder() {
+  previous_ = runtime::SetMessageBoxAnswerer([this](const runtime::MessageBoxRequest& request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    boxes_.push_back(request);
+    return answer_.load();
+  });
+}
+
+BoxRecorder::~BoxRecorder() { runtime::SetMessageBoxAnswerer(previous_); }
+
+std::vector<runtime::MessageBoxRequest> BoxRecorder::Boxes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return boxes_;
+}
+
+void BoxRecorder::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  boxes_.clear();
+}
+
+double NowMs() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return now.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+bool PumpUntil(const std::function<bool()>& condition, double timeoutMs) {
+  double deadline = NowMs() + timeoutMs;
+  while (!condition()) {
+    if (NowMs() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    runtime::ProcessPendingMessages();
+  }
+  return true;
+}
+
+ResponsivenessProbe::ResponsivenessProbe(HWND window, HWND watched) {
+  thread_ = std::thread([this, window, watched] {
+    while (running_) {
+      double start = NowMs();
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, ProbeTimeoutMs, &result)) ++answers_;
+      double took = NowMs() - start;
+      if (took > longestMs_) longestMs_ = took;
+      if (watched && !IsWindowEnabled(watched)) watchedDisabled_ = true;
+      Sleep(ProbeIntervalMs);
+    }
+  });
+}
+
+ResponsivenessProbe::~ResponsivenessProbe() { Stop(); }
+
+void ResponsivenessProbe::Stop() {
+  running_ = false;
+  if (thread_.joinable()) thread_.join();
+}
+
+void NetworkWindowTest::SetUpTestSuite() {
+  runtime::StartRuntime();
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  programDirectory = std::string(temp) + "quenlark-network-" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(programDirectory.c_str(), nullptr);
+  runtime::OverrideProgramDirectory(programDirectory);
+
+  http_ = new PythonPeer("http_pages.py");
+  WritePage("ok.html", "ok");
+  WritePage("notice.html", QuietNoticePage);
+  SetNetworkReachable(true);
+  runtime::SetSetting("NoticePage", PageUrl("notice.html"));
+  runtime::WriteRegistryText(CurrentVersionItem, StoredVersion);
+
+  BoxRecorder startUpBoxes;
+  window_ = runtime::LoadWindow(ledger::kMainWindowName, ledger::AllHandlers());
+  // Let the start-up check write its labels before the tests begin.
+  if (window_ && http_->Port()) {
+    PumpUntil([] { return !ControlText("标签版本").empty(); }, StartUpCheckTimeoutMs);
+  }
+}
+
+void NetworkWindowTest::TearDownTestSuite() {
+  if (window_ && IsWindow(runtime::NativeHandle(*window_))) DestroyWindow(runtime::NativeHandle(*window_));
+  window_ = nullptr;
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  runtime::ClearSetting("ConnectivityPage");
+  runtime::ClearSetting("NoticePage");
+  delete http_;
+  http_ = nullptr;
+  runtime::OverrideProgramDirectory("");
+}
+
+void NetworkWindowTest::SetUp() {
+  ASSERT_NE(http_->Port(), 0) << "the loopback HTTP server did not start";
+  ASSERT_NE(window_, nullptr) << "MainWindow did not load";
+  boxes_ = std::make_unique<BoxRecorder>();
+  SetNetworkReachable(true);
+}
+
+void NetworkWindowTest::TearDown() { boxes_.reset(); }
+
+std::string NetworkWindowTest::PageUrl(const std::string& name) {
+  return "http://127.0.0.1:" + std::to_string(http_->Port()) + "/" + name;
+}
+
+void NetworkWindowTest::WritePage(const std::string& name, const std::string& bytes) {
+  WriteFileBytes(http_->PathOf("pages\\" + name), bytes);
+}
+
+void NetworkWindowTest::RemovePage(const std::string& name) { DeleteFileA(http_->PathOf("pages\\" + name).c_str()); }
+
+void NetworkWindowTest::SetNetworkReachable(bool reachable) {
+  runtime::SetSetting("ConnectivityPage", reachable ? PageUrl("ok.html")
+                                                    : "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/");
+}
+
+runtime::Window& NetworkWindowTest::Window() { return *window_; }
+
+HWND NetworkWindowTest::ControlHandle(const char* name) {
+  return runtime::NativeHandle(runtime::GetControl(*window_, name));
+}
+
+std::string NetworkWindowTest::ControlText(const char* name) {
+  return runtime::GetText(runtime::GetControl(*window_, name));
+}
+
+}  // namespace testing_support

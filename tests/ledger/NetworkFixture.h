@@ -1,0 +1,91 @@
+// The main window loaded in-process with its network peers on loopback: an
+// HTTP server for the connectivity and notice pages, the settings pointed at
+// them, a recorder answering every message box, and a probe that shows
+// whether the window answers while something runs.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoopbackPeer.h"
+#include "runtime/MessageBox.h"
+#include "runtime/Window.h"
+
+namespace testing_support {
+
+// Answers every box with a chosen answer and keeps what was shown.
+class BoxRecorder {
+ public:
+  BoxRecorder();
+  ~BoxRecorder();
+  void Answer(int answer) { answer_ = answer; }
+  std::vector<runtime::MessageBoxRequest> Boxes();
+  void Clear();
+
+ private:
+  std::mutex mutex_;
+  std::vector<runtime::MessageBoxRequest> boxes_;
+  std::atomic<int> answer_{runtime::kAnswerOk};
+  runtime::MessageBoxAnswerer previous_;
+};
+
+// Sends WM_NULL to a window from another thread every few milliseconds and
+// keeps the longest answer time, until stopped.
+class ResponsivenessProbe {
+ public:
+  explicit ResponsivenessProbe(HWND window, HWND watched = nullptr);
+  ~ResponsivenessProbe();
+  void Stop();
+  double LongestAnswerMs() const { return longestMs_; }
+  int Answers() const { return answers_; }
+  // Whether `watched` was seen disabled at some probe.
+  bool WatchedWasDisabled() const { return watchedDisabled_; }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::atomic<double> longestMs_{0};
+  std::atomic<int> answers_{0};
+  std::atomic<bool> watchedDisabled_{false};
+  std::thread thread_;
+};
+
+// Milliseconds on a monotonic clock.
+double NowMs();
+
+// Processes the calling thread's messages until the condition holds or the
+// time-out passes; returns the condition.
+bool PumpUntil(const std::function<bool()>& condition, double timeoutMs);
+
+class NetworkWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // URL of a page of the HTTP peer; a page is written with WritePage.
+  static std::string PageUrl(const std::string& name);
+  static void WritePage(const std::string& name, const std::string& bytes);
+  static void RemovePage(const std::string& name);
+  // Points the connectivity check at a page that opens (true) or a refusing port.
+  static void SetNetworkReachable(bool reachable);
+
+  static runtime::Window& Window();
+  static HWND ControlHandle(const char* name);
+  static std::string ControlText(const char* name);
+
+  static PythonPeer* http_;
+  static runtime::Window* window_;
+  std::unique_ptr<BoxRecorder> boxes_;
+};
+
+}  // namespace testing_support
