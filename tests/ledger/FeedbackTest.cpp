@@ -231,7 +231,9 @@ TEST_P(FeedbackFailureTest, ReportsTheFailureAndStaysResponsive) {
   EXPECT_LE(took, c.atMostMs) << "the failure took longer than the reply time-out";
   EXPECT_LT(probe.LongestAnswerMs(), 500.0) << "the window stopped answering while the mail was tried";
   EXPECT_GT(probe.Answers(), 0);
-  if (c.server == FailureCase::Silent) EXPECT_TRUE(probe.WatchedWasDisabled()) << "submit stayed clickable";
+  if (c.server == FailureCase::Silent) {
+    EXPECT_TRUE(probe.WatchedWasDisabled()) << "submit stayed clickable";
+  }
   EXPECT_TRUE(IsWindowEnabled(ControlHandle("按钮提交"))) << "submit was not enabled again";
 }
 

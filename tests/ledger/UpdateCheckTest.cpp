@@ -67,8 +67,6 @@ struct PageCase {
   bool asks;
 };
 
-std::string Text(const char* page) { return page ? page : ""; }
-
 class UpdatePageTest : public UpdateCheckTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(UpdatePageTest, WritesTheLabelsAndAsksOnlyForANewVersion) {
