@@ -85,7 +85,18 @@ void ResponsivenessProbe::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+namespace {
+// Ends what the first network suite set up, once, after the last test.
+class NetworkTearDown : public ::testing::Environment {
+ public:
+  void TearDown() override { NetworkWindowTest::TearDownAll(); }
+};
+[[maybe_unused]] ::testing::Environment* const networkTearDown =
+    ::testing::AddGlobalTestEnvironment(new NetworkTearDown);
+}  // namespace
+
 void NetworkWindowTest::SetUpTestSuite() {
+  if (http_) return;
   runtime::StartRuntime();
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
@@ -108,7 +119,8 @@ void NetworkWindowTest::SetUpTestSuite() {
   }
 }
 
-void NetworkWindowTest::TearDownTestSuite() {
+void NetworkWindowTest::TearDownAll() {
+  if (!http_) return;
   if (window_ && IsWindow(runtime::NativeHandle(*window_))) DestroyWindow(runtime::NativeHandle(*window_));
   window_ = nullptr;
   MSG message;

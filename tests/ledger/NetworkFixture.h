@@ -65,10 +65,14 @@ double NowMs();
 // time-out passes; returns the condition.
 bool PumpUntil(const std::function<bool()>& condition, double timeoutMs);
 
+// The window and the HTTP peer are set up by the first suite that needs them
+// and kept for all later ones.
 class NetworkWindowTest : public ::testing::Test {
+ public:
+  static void TearDownAll();
+
  protected:
   static void SetUpTestSuite();
-  static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
