@@ -117,6 +117,7 @@ struct FormCase {
   const char* boxCaption;
   std::string expectedBody;  // empty: no mail is sent
 };
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 class FeedbackFormTest : public FeedbackTest, public ::testing::WithParamInterface<FormCase> {};
 
@@ -209,6 +210,7 @@ struct FailureCase {
   double atLeastMs;
   double atMostMs;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FeedbackFailureTest : public FeedbackTest, public ::testing::WithParamInterface<FailureCase> {};
 

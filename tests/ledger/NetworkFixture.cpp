@@ -1,8 +1,11 @@
 #include "NetworkFixture.h"
 
+#include <stdexcept>
+
 #include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Controls.h"
+#include "runtime/FatalError.h"
 #include "runtime/Files.h"
 #include "runtime/Program.h"
 #include "runtime/ProgramDirectory.h"
@@ -75,6 +78,7 @@ ResponsivenessProbe::ResponsivenessProbe(HWND window, HWND watched) {
       if (watched && !IsWindowEnabled(watched)) watchedDisabled_ = true;
       Sleep(ProbeIntervalMs);
     }
+    finished_ = true;
   });
 }
 
@@ -82,6 +86,8 @@ ResponsivenessProbe::~ResponsivenessProbe() { Stop(); }
 
 void ResponsivenessProbe::Stop() {
   running_ = false;
+  // A probe may be waiting for this thread's answer: keep answering until it ends.
+  PumpUntil([this] { return finished_.load(); }, 2.0 * ProbeTimeoutMs);
   if (thread_.joinable()) thread_.join();
 }
 
@@ -97,6 +103,11 @@ class NetworkTearDown : public ::testing::Environment {
 
 void NetworkWindowTest::SetUpTestSuite() {
   if (http_) return;
+  // A fatal error must fail the test, not wait for someone to close its box.
+  runtime::SetFatalErrorHandler([](int code, const char* text) {
+    ADD_FAILURE() << "fatal runtime error " << code << ": " << text;
+    throw std::runtime_error(text);
+  });
   runtime::StartRuntime();
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);

@@ -39,7 +39,8 @@ class BoxRecorder {
 };
 
 // Sends WM_NULL to a window from another thread every few milliseconds and
-// keeps the longest answer time, until stopped.
+// keeps the longest answer time, until stopped. Made and stopped on the
+// window's thread.
 class ResponsivenessProbe {
  public:
   explicit ResponsivenessProbe(HWND window, HWND watched = nullptr);
@@ -55,6 +56,7 @@ class ResponsivenessProbe {
   std::atomic<double> longestMs_{0};
   std::atomic<int> answers_{0};
   std::atomic<bool> watchedDisabled_{false};
+  std::atomic<bool> finished_{false};
   std::thread thread_;
 };
 

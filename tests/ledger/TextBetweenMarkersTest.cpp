@@ -16,6 +16,7 @@ struct MarkerCase {
   std::string startMarker;
   std::string expected;
 };
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
 
 class TextBetweenMarkersCases : public ::testing::TestWithParam<MarkerCase> {};
 

@@ -66,6 +66,7 @@ struct PageCase {
   std::string news;
   bool asks;
 };
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class UpdatePageTest : public UpdateCheckTest, public ::testing::WithParamInterface<PageCase> {};
 
@@ -141,6 +142,24 @@ TEST_F(UpdateCheckTest, StartWithNetworkChecksOnAWorkerThread) {
   EXPECT_LT(NowMs() - start, QuickMs) << "the start-up step waited for the page";
   ASSERT_TRUE(PumpUntil([] { return ControlText("标签公告") == std::string("  ") + Rain; }, 10000));
   EXPECT_EQ(ControlText("标签版本"), std::string(CurrentIs) + "3.0" + LatestIs + "3.0");
+}
+
+TEST_F(UpdateCheckTest, WindowGoneMeansNothingIsWrittenOrAsked) {
+  // A stand-in window with the two labels, closed before the check runs.
+  // Definitions are UTF-8 text.
+  runtime::Window* standIn = runtime::LoadWindowFromText(
+      reinterpret_cast<const char*>(u8"window StandIn\n  rect 0 0 200 100\n\nlabel 标签版本\n  rect 0 0 100 20\n\n"
+                                    u8"label 标签公告\n  rect 0 20 100 20\n"),
+      {});
+  ASSERT_NE(standIn, nullptr);
+  HWND label = ControlHandle("标签版本");
+  ledger::AimUpdateCheckAt(*standIn);
+  DestroyWindow(runtime::NativeHandle(*standIn));
+  WritePage("notice.html", NewVersion);
+  EXPECT_LT(RunCheck(), QuickMs);
+  EXPECT_TRUE(boxes_->Boxes().empty()) << "asked although the window was gone";
+  EXPECT_EQ(ControlText("标签版本"), "");
+  EXPECT_EQ(label, ControlHandle("标签版本"));
 }
 
 TEST_F(UpdateCheckTest, ConfirmedUpdateWaitsTenSecondsWhileTheWindowAnswers) {
