@@ -9,11 +9,11 @@
 
 namespace {
 
-using testing_support::BoxRecorder;
-using testing_support::Hex;
-using testing_support::NowMs;
-using testing_support::PythonPeer;
-using testing_support::ReadKeyValues;
+using testsupport::BoxRecorder;
+using testsupport::Hex;
+using testsupport::NowMs;
+using testsupport::PythonPeer;
+using testsupport::ReadKeyValues;
 
 constexpr const char* Account = "quenlark-feedback";
 constexpr const char* Password = "loopback-only-secret";
@@ -55,7 +55,7 @@ constexpr double QuickMs = 1500;
 // One reply wait of the sender plus slack for Wine.
 constexpr double ReplyTimeoutBoundMs = 2000 + 2500;
 
-class FeedbackTest : public testing_support::NetworkWindowTest {
+class FeedbackTest : public testsupport::NetworkWindowTest {
  protected:
   void SetUp() override {
     NetworkWindowTest::SetUp();
@@ -217,14 +217,14 @@ class FeedbackFailureTest : public FeedbackTest, public ::testing::WithParamInte
 TEST_P(FeedbackFailureTest, ReportsTheFailureAndStaysResponsive) {
   const FailureCase& c = GetParam();
   ShowFeedbackPage();
-  testing_support::SilentListener silent;
+  testsupport::SilentListener silent;
   switch (c.server) {
-    case FailureCase::Refused: ledger::OverrideFeedbackPort(testing_support::RefusingPort()); break;
+    case FailureCase::Refused: ledger::OverrideFeedbackPort(testsupport::RefusingPort()); break;
     case FailureCase::Silent: ledger::OverrideFeedbackPort(silent.Port()); break;
     case FailureCase::WrongPassword: ASSERT_TRUE(runtime::StoreFeedbackPassword("not-the-password")); break;
   }
   FillForm(Suggestion, false, Contact);
-  testing_support::ResponsivenessProbe probe(runtime::NativeHandle(Window()), ControlHandle("按钮提交"));
+  testsupport::ResponsivenessProbe probe(runtime::NativeHandle(Window()), ControlHandle("按钮提交"));
   double took = Submit();
   probe.Stop();
   ExpectOneBox(SendFailedText, ErrorCaption);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace testing_support {
+namespace testsupport {
 
 namespace {
 constexpr const char* Python = "/usr/bin/python3";
@@ -170,4 +170,4 @@ SilentListener::~SilentListener() {
   if (socket_ != INVALID_SOCKET) closesocket(socket_);
 }
 
-}  // namespace testing_support
+}  // namespace testsupport

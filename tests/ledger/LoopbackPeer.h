@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace testsupport {
 
 // A script from tests/ledger/peers run as "/usr/bin/python3 script folder args...".
 // The script writes the port it listens on to "port" in the folder, serves
@@ -63,4 +63,4 @@ class SilentListener {
   int port_ = 0;
 };
 
-}  // namespace testing_support
+}  // namespace testsupport

@@ -11,20 +11,21 @@
 #include "runtime/ProgramDirectory.h"
 #include "runtime/Registry.h"
 #include "runtime/Settings.h"
+#include "support/WindowTest.h"
 
-namespace testing_support {
+namespace testsupport {
 
 namespace {
 constexpr const char* CurrentVersionItem = "SYSTEM\\Quenlark\\";
 constexpr const char* StoredVersion = "3.0";
-constexpr double StartUpCheckTimeoutMs = 15000;
+constexpr unsigned StartUpCheckTimeoutMs = 15000;
 constexpr int ProbeIntervalMs = 20;
 constexpr UINT ProbeTimeoutMs = 5000;
 
 // "最新版本_3.0</p>", the page the start-up check reads.
 constexpr const char* QuietNoticePage = "<p>\xD7\xEE\xD0\xC2\xB0\xE6\xB1\xBE_3.0</p>";
 
-std::string programDirectory;
+testsupport::TemporaryDirectory* programDirectory = nullptr;
 }  // namespace
 
 PythonPeer* NetworkWindowTest::http_ = nullptr;
@@ -57,16 +58,6 @@ double NowMs() {
   return now.QuadPart * 1000.0 / frequency.QuadPart;
 }
 
-bool PumpUntil(const std::function<bool()>& condition, double timeoutMs) {
-  double deadline = NowMs() + timeoutMs;
-  while (!condition()) {
-    if (NowMs() > deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    runtime::ProcessPendingMessages();
-  }
-  return true;
-}
-
 ResponsivenessProbe::ResponsivenessProbe(HWND window, HWND watched) {
   thread_ = std::thread([this, window, watched] {
     while (running_) {
@@ -87,7 +78,7 @@ ResponsivenessProbe::~ResponsivenessProbe() { Stop(); }
 void ResponsivenessProbe::Stop() {
   running_ = false;
   // A probe may be waiting for this thread's answer: keep answering until it ends.
-  PumpUntil([this] { return finished_.load(); }, 2.0 * ProbeTimeoutMs);
+  testsupport::PumpUntil([this] { return finished_.load(); }, 2 * ProbeTimeoutMs);
   if (thread_.joinable()) thread_.join();
 }
 
@@ -109,11 +100,8 @@ void NetworkWindowTest::SetUpTestSuite() {
     throw std::runtime_error(text);
   });
   runtime::StartRuntime();
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  programDirectory = std::string(temp) + "quenlark-network-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(programDirectory.c_str(), nullptr);
-  runtime::OverrideProgramDirectory(programDirectory);
+  programDirectory = new testsupport::TemporaryDirectory;
+  runtime::OverrideProgramDirectory(programDirectory->Path());
 
   http_ = new PythonPeer("http_pages.py");
   WritePage("ok.html", "ok");
@@ -126,7 +114,7 @@ void NetworkWindowTest::SetUpTestSuite() {
   window_ = runtime::LoadWindow(ledger::kMainWindowName, ledger::AllHandlers());
   // Let the start-up check write its labels before the tests begin.
   if (window_ && http_->Port()) {
-    PumpUntil([] { return !ControlText("标签版本").empty(); }, StartUpCheckTimeoutMs);
+    testsupport::PumpUntil([] { return !ControlText("标签版本").empty(); }, StartUpCheckTimeoutMs);
   }
 }
 
@@ -141,6 +129,8 @@ void NetworkWindowTest::TearDownAll() {
   delete http_;
   http_ = nullptr;
   runtime::OverrideProgramDirectory("");
+  delete programDirectory;
+  programDirectory = nullptr;
 }
 
 void NetworkWindowTest::SetUp() {
@@ -177,4 +167,4 @@ std::string NetworkWindowTest::ControlText(const char* name) {
   return runtime::GetText(runtime::GetControl(*window_, name));
 }
 
-}  // namespace testing_support
+}  // namespace testsupport

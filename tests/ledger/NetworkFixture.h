@@ -20,7 +20,7 @@
 #include "runtime/MessageBox.h"
 #include "runtime/Window.h"
 
-namespace testing_support {
+namespace testsupport {
 
 // Answers every box with a chosen answer and keeps what was shown.
 class BoxRecorder {
@@ -63,10 +63,6 @@ class ResponsivenessProbe {
 // Milliseconds on a monotonic clock.
 double NowMs();
 
-// Processes the calling thread's messages until the condition holds or the
-// time-out passes; returns the condition.
-bool PumpUntil(const std::function<bool()>& condition, double timeoutMs);
-
 // The window and the HTTP peer are set up by the first suite that needs them
 // and kept for all later ones.
 class NetworkWindowTest : public ::testing::Test {
@@ -94,4 +90,4 @@ class NetworkWindowTest : public ::testing::Test {
   std::unique_ptr<BoxRecorder> boxes_;
 };
 
-}  // namespace testing_support
+}  // namespace testsupport

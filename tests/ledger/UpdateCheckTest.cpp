@@ -8,12 +8,13 @@
 #include "ledger/UpdateCheck.h"
 #include "runtime/Controls.h"
 #include "runtime/Settings.h"
+#include "support/WindowTest.h"
 
 namespace {
 
-using testing_support::NowMs;
-using testing_support::PumpUntil;
-using testing_support::ReadFileText;
+using testsupport::NowMs;
+using testsupport::PumpUntil;
+using testsupport::ReadFileText;
 
 // Texts in GBK.
 constexpr const char* VersionMarker = "\xD7\xEE\xD0\xC2\xB0\xE6\xB1\xBE_";  // 最新版本_
@@ -36,7 +37,7 @@ std::string Page(const std::string& version, const std::string& news) {
          "</p>\r\n</body></html>";
 }
 
-class UpdateCheckTest : public testing_support::NetworkWindowTest {
+class UpdateCheckTest : public testsupport::NetworkWindowTest {
  protected:
   void SetUp() override {
     NetworkWindowTest::SetUp();
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCheckTest, UnreachablePageAsksNothing) {
-  runtime::SetSetting("NoticePage", "http://127.0.0.1:" + std::to_string(testing_support::RefusingPort()) +
+  runtime::SetSetting("NoticePage", "http://127.0.0.1:" + std::to_string(testsupport::RefusingPort()) +
                                         "/notice.html");
   EXPECT_LT(RunCheck(), QuickMs);
   EXPECT_EQ(ControlText("标签版本"), std::string(CurrentIs) + "3.0" + LatestIs);
@@ -173,8 +174,8 @@ TEST_F(UpdateCheckTest, ConfirmedUpdateWaitsTenSecondsWhileTheWindowAnswers) {
     took = NowMs() - start;
     done = true;
   });
-  testing_support::ResponsivenessProbe probe(runtime::NativeHandle(Window()));
-  bool finished = PumpUntil([&] { return done.load(); }, UpdateWaitMs + 5000);
+  testsupport::ResponsivenessProbe probe(runtime::NativeHandle(Window()));
+  bool finished = PumpUntil([&] { return done.load(); }, static_cast<unsigned>(UpdateWaitMs) + 5000);
   probe.Stop();
   worker.join();
   ASSERT_TRUE(finished);
