@@ -86,6 +86,9 @@ void CheckForUpdate() {
   // No owner: the box belongs to this thread and the window stays usable.
   int answer = runtime::ShowMessageBox(question, UpdateQuestionCaption, MB_OKCANCEL | MB_ICONINFORMATION);
   if (answer != runtime::kAnswerOk || !WindowStillInUse()) return;
+  // The status strip's first part reads "正在更新版本中……" in red during this
+  // wait and "在线更新失败……请联系作者获取新版本" after it once the skin
+  // engine draws the strip; both calls must check WindowStillInUse first.
   WaitPumpingMessages(UpdateWaitMicroseconds);
 }
 
