@@ -5,15 +5,13 @@
 #include "ledger/Feedback.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Controls.h"
+#include "runtime/Files.h"
 #include "runtime/Settings.h"
 
 namespace {
 
-using testsupport::BoxRecorder;
-using testsupport::Hex;
+using testsupport::HostServer;
 using testsupport::NowMs;
-using testsupport::PythonPeer;
-using testsupport::ReadKeyValues;
 
 constexpr const char* Account = "quenlark-feedback";
 constexpr const char* Password = "loopback-only-secret";
@@ -52,6 +50,23 @@ constexpr const char* Suggestion = "\xC4\xE3\xBA\xC3\xA3\xAC" "BUG\xD4\xDA\xD5\x
 constexpr const char* Contact = "QQ\xA3\xBA" "10001";
 
 constexpr double QuickMs = 1500;
+constexpr unsigned ServerFileTimeoutMs = 3000;
+constexpr const char* SmtpServer = "../runtime/servers/smtp_server.py";
+
+// Lower-case hex of bytes, as the SMTP server writes them.
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : bytes) hex += {digits[b >> 4], digits[b & 15]};
+  return hex;
+}
+
+// Whether the server's JSON record holds "key": value (value as written, quoted or not).
+bool HasField(const std::string& json, const std::string& key, const std::string& value) {
+  return json.find("\"" + key + "\": " + value) != std::string::npos;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // One reply wait of the sender plus slack for Wine.
 constexpr double ReplyTimeoutBoundMs = 2000 + 2500;
 
@@ -60,8 +75,11 @@ class FeedbackTest : public testsupport::NetworkWindowTest {
   void SetUp() override {
     NetworkWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    smtp_ = std::make_unique<PythonPeer>("smtp_recorder.py", std::vector<std::string>{Account, Password});
-    ASSERT_NE(smtp_->Port(), 0) << "the loopback SMTP server did not start";
+    smtp_ = std::make_unique<HostServer>();
+    ASSERT_TRUE(runtime::WriteWholeFile(smtp_->Folder().File("password"), Password));
+    ASSERT_TRUE(smtp_->Start(SmtpServer, {"--mode", "accept", "--user", Account, "--password-file",
+                                          smtp_->Folder().HostFile("password"), "--out", smtp_->Folder().HostFile("")}))
+        << "the loopback SMTP server did not start: " << smtp_->Error();
     runtime::SetSetting("FeedbackServer", "127.0.0.1");
     runtime::SetSetting("FeedbackAccount", Account);
     runtime::SetSetting("FeedbackMailbox", Mailbox);
@@ -93,10 +111,25 @@ class FeedbackTest : public testsupport::NetworkWindowTest {
 
   static void ShowFeedbackPage() { runtime::SetTabCurrentPage(runtime::GetControl(Window(), "选择夹1"), 5); }
 
-  std::vector<std::string> Mails() const { return smtp_->FilesStartingWith("mail-"); }
+  // The mails the server has stored, as JSON records, in order.
+  std::vector<std::string> Mails() const {
+    std::vector<std::string> mails;
+    std::string mail;
+    while (runtime::ReadWholeFile(smtp_->Folder().File("mail-" + std::to_string(mails.size() + 1) + ".json"), mail))
+      mails.push_back(mail);
+    return mails;
+  }
+
+  // The mail the server stores after an accepted submit; it writes it before
+  // its answer, so it is there when the thank-you box shows.
+  std::string OnlyMail() const {
+    std::vector<std::string> mails = Mails();
+    EXPECT_EQ(mails.size(), 1u);
+    return mails.empty() ? std::string() : mails[0];
+  }
 
   void ExpectOneBox(const char* text, const char* caption) {
-    auto boxes = boxes_->Boxes();
+    auto boxes = boxes_->Shown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, text);
     EXPECT_EQ(boxes[0].caption, caption);
@@ -104,7 +137,7 @@ class FeedbackTest : public testsupport::NetworkWindowTest {
     EXPECT_EQ(boxes[0].owner, runtime::NativeHandle(Window())) << "the box must be modal to the window";
   }
 
-  std::unique_ptr<PythonPeer> smtp_;
+  std::unique_ptr<HostServer> smtp_;
 };
 
 struct FormCase {
@@ -134,16 +167,19 @@ TEST_P(FeedbackFormTest, ChecksTheFormThenSends) {
     return;
   }
   ASSERT_EQ(mails.size(), 1u);
-  auto mail = ReadKeyValues(smtp_->PathOf(mails[0]));
-  EXPECT_EQ(mail["subject_gbk_hex"], Hex(Subject));
-  EXPECT_EQ(mail["subject_charsets"], "gb2312");
-  EXPECT_EQ(mail["body_transfer_encoding"], "base64");
-  EXPECT_EQ(mail["body_hex"], Hex(c.expectedBody));
-  EXPECT_EQ(mail["mail_from"], Mailbox);
-  EXPECT_EQ(mail["rcpt_tos"], Mailbox);
-  EXPECT_NE(mail["from_header"].find(Mailbox), std::string::npos);
-  EXPECT_NE(mail["to_header"].find(Mailbox), std::string::npos);
-  EXPECT_EQ(mail["login"], Account);
+  const std::string& mail = mails[0];
+  EXPECT_TRUE(HasField(mail, "subject_hex", Quoted(Hex(Subject)))) << mail;
+  EXPECT_TRUE(HasField(mail, "subject_charsets", "[\"gb2312\"]")) << mail;
+  EXPECT_TRUE(HasField(mail, "transfer_encoding", Quoted("base64"))) << mail;
+  EXPECT_TRUE(HasField(mail, "body_hex", Quoted(Hex(c.expectedBody)))) << mail;
+  EXPECT_TRUE(HasField(mail, "mail_from", Quoted(Mailbox))) << mail;
+  EXPECT_TRUE(HasField(mail, "rcpt_tos", "[" + Quoted(Mailbox) + "]")) << mail;
+  EXPECT_NE(mail.find(std::string("From: <") + Mailbox + ">"), std::string::npos) << mail;
+  EXPECT_NE(mail.find(std::string("To: <") + Mailbox + ">"), std::string::npos) << mail;
+  std::string login;
+  ASSERT_TRUE(runtime::ReadWholeFile(smtp_->Folder().File("login.json"), login));
+  EXPECT_TRUE(HasField(login, "accepted", "true")) << login;
+  EXPECT_TRUE(HasField(login, "user", Quoted(Account))) << login;
   // The form is left as it was.
   EXPECT_EQ(ControlText("编辑框建议"), c.suggestion);
 }
@@ -188,9 +224,7 @@ TEST_F(FeedbackTest, AnonymousBoxHidesTheContactBoxAndItsHint) {
   runtime::SetText(runtime::GetControl(Window(), "编辑框联系方式"), Contact);
   Submit();
   ExpectOneBox(ThanksText, ThanksCaption);
-  ASSERT_EQ(Mails().size(), 1u);
-  EXPECT_EQ(ReadKeyValues(smtp_->PathOf(Mails()[0]))["body_hex"],
-            Hex(std::string(BodyStart) + Lazy + SuggestionHeading + Suggestion));
+  EXPECT_TRUE(HasField(OnlyMail(), "body_hex", Quoted(Hex(std::string(BodyStart) + Lazy + SuggestionHeading + Suggestion))));
   SendMessageA(anonymous, BM_CLICK, 0, 0);
   EXPECT_TRUE(IsWindowVisible(ControlHandle("编辑框联系方式")));
 }
@@ -217,10 +251,13 @@ class FeedbackFailureTest : public FeedbackTest, public ::testing::WithParamInte
 TEST_P(FeedbackFailureTest, ReportsTheFailureAndStaysResponsive) {
   const FailureCase& c = GetParam();
   ShowFeedbackPage();
-  testsupport::SilentListener silent;
+  HostServer silent;
   switch (c.server) {
-    case FailureCase::Refused: ledger::OverrideFeedbackPort(testsupport::RefusingPort()); break;
-    case FailureCase::Silent: ledger::OverrideFeedbackPort(silent.Port()); break;
+    case FailureCase::Refused: ledger::OverrideFeedbackPort(testsupport::UnusedLoopbackPort()); break;
+    case FailureCase::Silent:
+      ASSERT_TRUE(silent.Start(SmtpServer, {"--mode", "silent"})) << silent.Error();
+      ledger::OverrideFeedbackPort(silent.Port());
+      break;
     case FailureCase::WrongPassword: ASSERT_TRUE(runtime::StoreFeedbackPassword("not-the-password")); break;
   }
   FillForm(Suggestion, false, Contact);

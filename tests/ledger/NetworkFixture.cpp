@@ -26,30 +26,13 @@ constexpr UINT ProbeTimeoutMs = 5000;
 constexpr const char* QuietNoticePage = "<p>\xD7\xEE\xD0\xC2\xB0\xE6\xB1\xBE_3.0</p>";
 
 testsupport::TemporaryDirectory* programDirectory = nullptr;
+// The HTTP server's pages and its request log.
+TempFolder* pages = nullptr;
+constexpr const char* RequestLogName = "requests.log";
 }  // namespace
 
-PythonPeer* NetworkWindowTest::http_ = nullptr;
+HostServer* NetworkWindowTest::http_ = nullptr;
 runtime::Window* NetworkWindowTest::window_ = nullptr;
-
-BoxRecorder::BoxRecorder() {
-  previous_ = runtime::SetMessageBoxAnswerer([this](const runtime::MessageBoxRequest& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    boxes_.push_back(request);
-    return answer_.load();
-  });
-}
-
-BoxRecorder::~BoxRecorder() { runtime::SetMessageBoxAnswerer(previous_); }
-
-std::vector<runtime::MessageBoxRequest> BoxRecorder::Boxes() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return boxes_;
-}
-
-void BoxRecorder::Clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  boxes_.clear();
-}
 
 double NowMs() {
   LARGE_INTEGER now, frequency;
@@ -103,14 +86,16 @@ void NetworkWindowTest::SetUpTestSuite() {
   programDirectory = new testsupport::TemporaryDirectory;
   runtime::OverrideProgramDirectory(programDirectory->Path());
 
-  http_ = new PythonPeer("http_pages.py");
+  http_ = new HostServer;
+  pages = new TempFolder;
+  http_->Start("servers/notice_server.py", {"--root", pages->HostFile(""), "--log", pages->HostFile(RequestLogName)});
   WritePage("ok.html", "ok");
   WritePage("notice.html", QuietNoticePage);
   SetNetworkReachable(true);
   runtime::SetSetting("NoticePage", PageUrl("notice.html"));
   runtime::WriteRegistryText(CurrentVersionItem, StoredVersion);
 
-  BoxRecorder startUpBoxes;
+  MessageBoxRecorder startUpBoxes;
   window_ = runtime::LoadWindow(ledger::kMainWindowName, ledger::AllHandlers());
   // Let the start-up check write its labels before the tests begin.
   if (window_ && http_->Port()) {
@@ -128,15 +113,17 @@ void NetworkWindowTest::TearDownAll() {
   runtime::ClearSetting("NoticePage");
   delete http_;
   http_ = nullptr;
+  delete pages;
+  pages = nullptr;
   runtime::OverrideProgramDirectory("");
   delete programDirectory;
   programDirectory = nullptr;
 }
 
 void NetworkWindowTest::SetUp() {
-  ASSERT_NE(http_->Port(), 0) << "the loopback HTTP server did not start";
+  ASSERT_NE(http_->Port(), 0) << "the loopback HTTP server did not start: " << http_->Error();
   ASSERT_NE(window_, nullptr) << "MainWindow did not load";
-  boxes_ = std::make_unique<BoxRecorder>();
+  boxes_ = std::make_unique<MessageBoxRecorder>();
   SetNetworkReachable(true);
 }
 
@@ -147,14 +134,20 @@ std::string NetworkWindowTest::PageUrl(const std::string& name) {
 }
 
 void NetworkWindowTest::WritePage(const std::string& name, const std::string& bytes) {
-  WriteFileBytes(http_->PathOf("pages\\" + name), bytes);
+  runtime::WriteWholeFile(pages->File(name), bytes);
 }
 
-void NetworkWindowTest::RemovePage(const std::string& name) { DeleteFileA(http_->PathOf("pages\\" + name).c_str()); }
+void NetworkWindowTest::RemovePage(const std::string& name) { runtime::DeleteFileAt(pages->File(name)); }
+
+std::string NetworkWindowTest::RequestLog() {
+  std::string log;
+  runtime::ReadWholeFile(pages->File(RequestLogName), log);
+  return log;
+}
 
 void NetworkWindowTest::SetNetworkReachable(bool reachable) {
   runtime::SetSetting("ConnectivityPage", reachable ? PageUrl("ok.html")
-                                                    : "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/");
+                                                    : "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/");
 }
 
 runtime::Window& NetworkWindowTest::Window() { return *window_; }

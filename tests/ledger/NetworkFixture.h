@@ -9,34 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "LoopbackPeer.h"
-#include "runtime/MessageBox.h"
 #include "runtime/Window.h"
+#include "support/HostProcess.h"
+#include "support/MessageBoxRecorder.h"
 
 namespace testsupport {
-
-// Answers every box with a chosen answer and keeps what was shown.
-class BoxRecorder {
- public:
-  BoxRecorder();
-  ~BoxRecorder();
-  void Answer(int answer) { answer_ = answer; }
-  std::vector<runtime::MessageBoxRequest> Boxes();
-  void Clear();
-
- private:
-  std::mutex mutex_;
-  std::vector<runtime::MessageBoxRequest> boxes_;
-  std::atomic<int> answer_{runtime::kAnswerOk};
-  runtime::MessageBoxAnswerer previous_;
-};
 
 // Sends WM_NULL to a window from another thread every few milliseconds and
 // keeps the longest answer time, until stopped. Made and stopped on the
@@ -63,8 +44,8 @@ class ResponsivenessProbe {
 // Milliseconds on a monotonic clock.
 double NowMs();
 
-// The window and the HTTP peer are set up by the first suite that needs them
-// and kept for all later ones.
+// The window and the HTTP server are set up by the first suite that needs
+// them and kept for all later ones.
 class NetworkWindowTest : public ::testing::Test {
  public:
   static void TearDownAll();
@@ -74,10 +55,12 @@ class NetworkWindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // URL of a page of the HTTP peer; a page is written with WritePage.
+  // URL of a page of the HTTP server; pages are files written with WritePage.
   static std::string PageUrl(const std::string& name);
   static void WritePage(const std::string& name, const std::string& bytes);
   static void RemovePage(const std::string& name);
+  // The request paths the HTTP server has seen, one a line.
+  static std::string RequestLog();
   // Points the connectivity check at a page that opens (true) or a refusing port.
   static void SetNetworkReachable(bool reachable);
 
@@ -85,9 +68,9 @@ class NetworkWindowTest : public ::testing::Test {
   static HWND ControlHandle(const char* name);
   static std::string ControlText(const char* name);
 
-  static PythonPeer* http_;
+  static HostServer* http_;
   static runtime::Window* window_;
-  std::unique_ptr<BoxRecorder> boxes_;
+  std::unique_ptr<MessageBoxRecorder> boxes_;
 };
 
 }  // namespace testsupport

@@ -14,7 +14,6 @@ namespace {
 
 using testsupport::NowMs;
 using testsupport::PumpUntil;
-using testsupport::ReadFileText;
 
 // Texts in GBK.
 constexpr const char* VersionMarker = "\xD7\xEE\xD0\xC2\xB0\xE6\xB1\xBE_";  // 最新版本_
@@ -79,7 +78,7 @@ TEST_P(UpdatePageTest, WritesTheLabelsAndAsksOnlyForANewVersion) {
   EXPECT_LT(RunCheck(), QuickMs);
   EXPECT_EQ(ControlText("标签版本"), std::string(CurrentIs) + "3.0" + LatestIs + c.latest);
   EXPECT_EQ(ControlText("标签公告"), "  " + c.news);
-  auto boxes = boxes_->Boxes();
+  auto boxes = boxes_->Shown();
   if (!c.asks) {
     EXPECT_TRUE(boxes.empty()) << "asked: " << (boxes.empty() ? "" : boxes[0].text);
     return;
@@ -109,19 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCheckTest, UnreachablePageAsksNothing) {
-  runtime::SetSetting("NoticePage", "http://127.0.0.1:" + std::to_string(testsupport::RefusingPort()) +
+  runtime::SetSetting("NoticePage", "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) +
                                         "/notice.html");
   EXPECT_LT(RunCheck(), QuickMs);
   EXPECT_EQ(ControlText("标签版本"), std::string(CurrentIs) + "3.0" + LatestIs);
   EXPECT_EQ(ControlText("标签公告"), "  ");
-  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_TRUE(boxes_->Shown().empty());
 }
 
 TEST_F(UpdateCheckTest, AsksForThePageWithTheTimeStampQuery) {
   WritePage("notice.html", SameVersion);
   RunCheck();
-  EXPECT_NE(ReadFileText(http_->PathOf("requests")).find("/notice.html?timeStamp=1337871643718\n"),
-            std::string::npos);
+  EXPECT_NE(RequestLog().find("/notice.html?timeStamp=1337871643718\n"), std::string::npos);
 }
 
 TEST_F(UpdateCheckTest, StartWithoutNetworkWritesTheFailureToBothLabels) {
@@ -133,7 +131,7 @@ TEST_F(UpdateCheckTest, StartWithoutNetworkWritesTheFailureToBothLabels) {
   // No worker runs: nothing changes and nothing is asked.
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(ControlText("标签版本"), NoNetworkText);
-  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_TRUE(boxes_->Shown().empty());
 }
 
 TEST_F(UpdateCheckTest, StartWithNetworkChecksOnAWorkerThread) {
@@ -158,7 +156,7 @@ TEST_F(UpdateCheckTest, WindowGoneMeansNothingIsWrittenOrAsked) {
   DestroyWindow(runtime::NativeHandle(*standIn));
   WritePage("notice.html", NewVersion);
   EXPECT_LT(RunCheck(), QuickMs);
-  EXPECT_TRUE(boxes_->Boxes().empty()) << "asked although the window was gone";
+  EXPECT_TRUE(boxes_->Shown().empty()) << "asked although the window was gone";
   EXPECT_EQ(ControlText("标签版本"), "");
   EXPECT_EQ(label, ControlHandle("标签版本"));
 }
@@ -179,7 +177,7 @@ TEST_F(UpdateCheckTest, ConfirmedUpdateWaitsTenSecondsWhileTheWindowAnswers) {
   probe.Stop();
   worker.join();
   ASSERT_TRUE(finished);
-  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  ASSERT_EQ(boxes_->Shown().size(), 1u);
   EXPECT_GE(took.load(), UpdateWaitMs - 50);
   EXPECT_LT(took.load(), UpdateWaitMs + 3000);
   EXPECT_GT(probe.Answers(), 100) << "the window did not answer during the wait";
