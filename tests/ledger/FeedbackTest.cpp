@@ -67,6 +67,7 @@ bool HasField(const std::string& json, const std::string& key, const std::string
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 // One reply wait of the sender plus slack for Wine.
 constexpr double ReplyTimeoutBoundMs = 2000 + 2500;
 
@@ -236,6 +237,7 @@ TEST_F(FeedbackTest, NotConfiguredSendsNothing) {
   EXPECT_LT(Submit(), QuickMs);
   ExpectOneBox(NotConfiguredText, ErrorCaption);
   EXPECT_TRUE(Mails().empty());
+  EXPECT_FALSE(runtime::FileExists(smtp_->Folder().File("login.json"))) << "the server was contacted";
 }
 
 struct FailureCase {
