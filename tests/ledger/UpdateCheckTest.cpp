@@ -1,12 +1,15 @@
 // The update check against a loopback HTTP server.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "NetworkFixture.h"
 #include "ledger/PumpedCall.h"
 #include "ledger/UpdateCheck.h"
 #include "runtime/Controls.h"
+#include "runtime/Files.h"
+#include "runtime/Program.h"
 #include "runtime/Settings.h"
 #include "support/WindowTest.h"
 
@@ -183,6 +186,43 @@ TEST_F(UpdateCheckTest, ConfirmedUpdateWaitsTenSecondsWhileTheWindowAnswers) {
   EXPECT_GT(probe.Answers(), 100) << "the window did not answer during the wait";
   EXPECT_LT(probe.LongestAnswerMs(), 500.0);
   EXPECT_TRUE(IsWindowEnabled(runtime::NativeHandle(Window())));
+}
+
+}  // namespace
+
+namespace {
+
+// Once the program has begun to end, a check that reads a new version writes
+// no label and asks nothing. Ending cannot be undone, so this runs in a child
+// process of the test binary. False when something was touched.
+bool CheckAfterTheEndHasBegunTouchesNothing() {
+  runtime::Window* standIn = runtime::LoadWindowFromText(
+      reinterpret_cast<const char*>(u8"window StandIn\n  rect 0 0 200 100\n\nlabel 标签版本\n  rect 0 0 100 20\n\n"
+                                    u8"label 标签公告\n  rect 0 20 100 20\n"),
+      {});
+  testsupport::HostServer http;
+  testsupport::TempFolder pages;
+  runtime::WriteWholeFile(pages.File("notice.html"), NewVersion);
+  if (!standIn || !http.Start("servers/notice_server.py", {"--root", pages.HostFile(""), "--log",
+                                                           pages.HostFile("requests.log")})) {
+    return false;
+  }
+  runtime::SetSetting("NoticePage", "http://127.0.0.1:" + std::to_string(http.Port()) + "/notice.html");
+  testsupport::MessageBoxRecorder boxes;
+  ledger::AimUpdateCheckAt(*standIn);
+  runtime::RunExitRoutine();
+  ledger::RunWhilePumping([] {
+    ledger::CheckForUpdate();
+    return true;
+  });
+  runtime::ClearSetting("NoticePage");
+  return runtime::GetText(runtime::GetControl(*standIn, "标签版本")).empty() && boxes.Shown().empty();
+}
+
+TEST(UpdateCheckEnding, NothingIsTouchedOnceTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The servers of the child stop with their objects, before it exits.
+  EXPECT_EXIT(std::exit(CheckAfterTheEndHasBegunTouchesNothing() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
