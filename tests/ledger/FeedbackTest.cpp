@@ -191,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"NoNetworkComesFirstEvenWithoutSuggestion", false, "", false, "", NoNetworkText, ErrorCaption, ""},
         FormCase{"NoNetworkWithFullForm", false, Suggestion, false, Contact, NoNetworkText, ErrorCaption, ""},
         FormCase{"EmptySuggestion", true, "", false, Contact, NoSuggestionText, ErrorCaption, ""},
+        FormCase{"EmptySuggestionComesBeforeMissingContact", true, "", false, "", NoSuggestionText, ErrorCaption, ""},
         FormCase{"EmptySuggestionWhenAnonymous", true, "", true, "", NoSuggestionText, ErrorCaption, ""},
         FormCase{"MissingContact", true, Suggestion, false, "", NoContactText, HintCaption, ""},
         FormCase{"WithContact", true, Suggestion, false, Contact, ThanksText, ThanksCaption,
