@@ -7,7 +7,8 @@ namespace ledger {
 runtime::HandlerTable AllHandlers() {
   static const std::vector<runtime::HandlerEntry> joined = [] {
     std::vector<runtime::HandlerEntry> all;
-    for (auto table : {MainWindowHandlers(), FeedbackHandlers()}) all.insert(all.end(), table.begin(), table.end());
+    for (auto table : {MainWindowHandlers(), EntryHandlers(), EntryActionHandlers(), FeedbackHandlers()})
+      all.insert(all.end(), table.begin(), table.end());
     return all;
   }();
   return joined;

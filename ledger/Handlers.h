@@ -10,8 +10,10 @@
 namespace ledger {
 
 // Tables of the ledger modules.
-std::span<const runtime::HandlerEntry> MainWindowHandlers();  // MainWindow.cpp
-std::span<const runtime::HandlerEntry> FeedbackHandlers();    // Feedback.cpp
+std::span<const runtime::HandlerEntry> MainWindowHandlers();   // MainWindow.cpp
+std::span<const runtime::HandlerEntry> EntryHandlers();        // Entries.cpp
+std::span<const runtime::HandlerEntry> EntryActionHandlers();  // EntryActions.cpp
+std::span<const runtime::HandlerEntry> FeedbackHandlers();     // Feedback.cpp
 
 // Every handler of the ledger, joined.
 runtime::HandlerTable AllHandlers();

@@ -1,6 +1,8 @@
 #include "ledger/MainWindow.h"
 
+#include "ledger/Entries.h"
 #include "ledger/Handlers.h"
+#include "ledger/LedgerFiles.h"
 #include "ledger/UpdateCheck.h"
 #include "runtime/Conversions.h"
 #include "runtime/FatalError.h"
@@ -56,10 +58,14 @@ void OnMainWindowCreated(const runtime::EventArgs&) {
   ShowDate();
   // Step 14: the other transparent controls.
   runtime::SetVisible(TheMainWindow(), true);
+  // Step 16: the update check, or the no-network text in the version and news labels.
   StartUpdateCheck(TheMainWindow());
   // Step 17: the ledger files when zcgl.edb is missing.
+  if (!runtime::FileExists(LedgerFilePath(LedgerKind::Expense))) CreateLedgerDatabases();
   ShowVersion();
   // Step 19: both lists refreshed.
+  RefreshIncomeList();
+  RefreshExpenseList();
   runtime::SetTabCurrentPage(MainControl("选择夹1"), kHomePage);
   ShowPortrait();
 }
