@@ -2,7 +2,7 @@
 // test: local servers and command-line tools. Wine starts an ELF program
 // given to CreateProcessA but hands back no process handle, so a program
 // reports through files in a private folder, and a server is stopped by
-// deleting its ready file and by kill.
+// deleting its ready file.
 #pragma once
 
 #include <string>
