@@ -1,0 +1,24 @@
+// The two reports made from the rows the list views show: printed bills
+// and the statistics listing.
+#pragma once
+
+#include <span>
+
+#include "runtime/Events.h"
+
+namespace ledger {
+
+// Click of `按钮1`: prints the bills chosen by the three radio buttons of the
+// print page (income, expense or both) between the header and footer texts,
+// with the time line when `选择框1` is checked. A cancelled print dialog or
+// a missing printer prints nothing.
+void PrintBills();
+
+// Rebuilds the text of `编辑框统计`: the expense section, then the income
+// section, one line per row.
+void BuildStatistics();
+
+// Handlers of this module, by definition name.
+std::span<const runtime::HandlerEntry> PrintingHandlers();
+
+}  // namespace ledger
