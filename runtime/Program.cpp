@@ -1,13 +1,30 @@
 #include "runtime/Program.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <atomic>
+
+#include "runtime/ControlClasses.h"
+#include "runtime/FatalError.h"
+#include "runtime/Fonts.h"
+#include "runtime/WindowInternals.h"
 
 namespace runtime {
 
 namespace {
+constexpr int kStartUpFault = 3000;
 std::atomic<ExitRoutine> registeredExitRoutine{nullptr};
+bool started = false;
+}  // namespace
+
+void StartRuntime() {
+  if (started) return;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  if (!RegisterControlClasses() || !RegisterWindowClass() || !DefaultFont())
+    FatalRuntimeError(kStartUpFault, "无法初始化窗口运行库");
+  started = true;
 }
 
 void RegisterExitRoutine(ExitRoutine routine) { registeredExitRoutine = routine; }
@@ -20,6 +37,12 @@ void RunExitRoutine() {
 void EndProgram(int code) {
   RunExitRoutine();
   ExitProcess(static_cast<UINT>(code));
+}
+
+int RunProgram(int (*startRoutine)()) {
+  int code = startRoutine();
+  RunExitRoutine();
+  return code;
 }
 
 }  // namespace runtime

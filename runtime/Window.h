@@ -65,6 +65,6 @@ bool PopUpMenuAtCursor(Window& window, const char* menuName);
 HMENU NativeMenu(const Window& window, const char* menuName);
 
 // Closes the window as its close box would (WM_CLOSE).
-void CloseWindow(Window& window);
+void CloseLoadedWindow(Window& window);
 
 }  // namespace runtime
