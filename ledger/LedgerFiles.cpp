@@ -1,14 +1,9 @@
 #include "ledger/LedgerFiles.h"
 
-#include <windows.h>
+#include "runtime/Files.h"
 
 namespace ledger {
 namespace {
-
-bool FileExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 db::FieldInf Field(const char* name, db::FieldType type, int width = 0) {
     db::FieldInf field;
@@ -33,7 +28,7 @@ std::vector<db::FieldInf> LedgerFields(LedgerKind kind) {
 void CreateLedgerDatabases() {
     for (LedgerKind kind : {LedgerKind::Expense, LedgerKind::Income}) {
         std::string path = LedgerFilePath(kind);
-        if (!FileExists(path)) db::CreateDatabase(path, LedgerFields(kind));
+        if (!runtime::FileExists(path)) db::CreateDatabase(path, LedgerFields(kind));
     }
 }
 

@@ -8,6 +8,9 @@ namespace ledger {
 
 enum class LedgerKind { Income = 0, Expense = 1 };
 
+// Columns of both list views, one per field of an entry.
+enum ListColumn : int { kTimeColumn = 0, kCategoryColumn, kAmountColumn, kRemarkColumn, kListColumnCount };
+
 struct LedgerKindInfo {
     const char* fileName;       // joined to the program directory with a backslash
     const char* timeField;

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "HelperProcess.h"
 
 namespace ledger_test {
 namespace {
@@ -17,12 +18,6 @@ constexpr DWORD kStartTimeoutMs = 15000;
 constexpr DWORD kHoldTimeoutMs = 30000;
 constexpr DWORD kEndTimeoutMs = 5000;
 
-std::string Variable(const char* name) {
-    char value[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
-
 }  // namespace
 
 HeaderLockHolder::HeaderLockHolder(const std::string& path) {
@@ -34,25 +29,10 @@ HeaderLockHolder::HeaderLockHolder(const std::string& path) {
     ready_ = CreateEventA(nullptr, TRUE, FALSE, names[0]);
     release_ = CreateEventA(nullptr, TRUE, FALSE, names[1]);
     if (!ready_ || !release_) return;
-
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string command = std::string("\"") + self + "\" --gtest_filter=" + kHolderTest;
-    SetEnvironmentVariableA(kPathVariable, path.c_str());
-    SetEnvironmentVariableA(kReadyVariable, names[0]);
-    SetEnvironmentVariableA(kReleaseVariable, names[1]);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  nullptr, &startup, &info);
-    SetEnvironmentVariableA(kPathVariable, nullptr);
-    SetEnvironmentVariableA(kReadyVariable, nullptr);
-    SetEnvironmentVariableA(kReleaseVariable, nullptr);
-    if (!started) return;
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
-
+    process_ = StartHelper(kHolderTest, {{kPathVariable, path},
+                                         {kReadyVariable, names[0]},
+                                         {kReleaseVariable, names[1]}});
+    if (!process_) return;
     HANDLE waits[2] = {ready_, process_};
     held_ = WaitForMultipleObjects(2, waits, FALSE, kStartTimeoutMs) == WAIT_OBJECT_0;
 }
@@ -60,19 +40,19 @@ HeaderLockHolder::HeaderLockHolder(const std::string& path) {
 HeaderLockHolder::~HeaderLockHolder() {
     if (release_) SetEvent(release_);
     if (process_) {
-        WaitForSingleObject(process_, kEndTimeoutMs);
+        if (WaitForSingleObject(process_, kEndTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
         CloseHandle(process_);
     }
     if (ready_) CloseHandle(ready_);
     if (release_) CloseHandle(release_);
 }
 
-// The helper's side: runs only inside a process started by HeaderLockHolder.
+// The helper's side: holds the header byte until released.
 TEST(HeaderLockHolderProcess, HoldsHeaderByte) {
-    std::string path = Variable(kPathVariable);
+    std::string path = HelperVariable(kPathVariable);
     if (path.empty()) GTEST_SKIP() << "runs only as a lock-holding helper";
-    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, Variable(kReadyVariable).c_str());
-    HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, Variable(kReleaseVariable).c_str());
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, HelperVariable(kReadyVariable).c_str());
+    HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, HelperVariable(kReleaseVariable).c_str());
     ASSERT_TRUE(ready && release);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

@@ -1,7 +1,5 @@
 #include "LedgerFileImage.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -65,28 +63,6 @@ std::string EmptyLedgerImage(ImageKind kind) {
         Put32(image, at + 28, widths[i]);
     }
     return image;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD got = 0;
-    if (!bytes.empty() && !ReadFile(file, &bytes[0], bytes.size(), &got, nullptr)) got = 0;
-    CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), bytes.size(), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
 }
 
 std::vector<StoredEntry> StoredEntries(const std::string& image) {

@@ -1,5 +1,5 @@
 // The exact bytes of a freshly created, empty ledger file, built by hand
-// from the record file layout, and a reader for the records of a file.
+// from the record file layout, a builder of files with records, and a reader of the records of a file.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +28,8 @@ struct StoredEntry {
     std::string remark;
 };
 
-// The whole file's bytes; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-
 // The records of a ledger file image (after its 404 header bytes).
 std::vector<StoredEntry> StoredEntries(const std::string& image);
-
-// Writes bytes as a file, replacing it.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // A ledger file image holding the given records.
 std::string LedgerImageWith(ImageKind kind, const std::vector<StoredEntry>& entries);

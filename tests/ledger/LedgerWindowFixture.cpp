@@ -1,0 +1,119 @@
+#include "LedgerWindowFixture.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "ledger/Handlers.h"
+#include "ledger/MainWindow.h"
+#include "runtime/Files.h"
+#include "runtime/ProgramDirectory.h"
+
+namespace ledger_test {
+namespace {
+
+constexpr char kKindCombo[] = "组合框1";
+constexpr char kTab[] = "选择夹1";
+const char* const kPopUpMenus[] = {"右键菜单", "操作"};
+
+std::string NewTemporaryDirectory() {
+    char base[MAX_PATH] = {};
+    GetTempPathA(sizeof base, base);
+    static int serial = 0;
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%sledger_test_%lu_%d", base, GetCurrentProcessId(), ++serial);
+    CreateDirectoryA(path, nullptr);
+    return path;
+}
+
+void RemoveDirectoryWithFiles(const std::string& directory) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((directory + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(directory.c_str());
+}
+
+}  // namespace
+
+void LedgerWindowFixture::SetUp() {
+    directory_ = NewTemporaryDirectory();
+    runtime::OverrideProgramDirectory(directory_);
+    previousAnswerer_ = runtime::SetMessageBoxAnswerer([this](const runtime::MessageBoxRequest& request) {
+        boxes_.push_back(request);
+        return answer_;
+    });
+}
+
+void LedgerWindowFixture::TearDown() {
+    Stop();
+    runtime::SetMessageBoxAnswerer(previousAnswerer_);
+    runtime::OverrideProgramDirectory("");
+    RemoveDirectoryWithFiles(directory_);
+}
+
+void LedgerWindowFixture::Start() {
+    boxes_.clear();
+    answer_ = runtime::kAnswerOk;
+    window_ = runtime::LoadWindow(ledger::kMainWindowName, ledger::AllHandlers());
+    ASSERT_NE(window_, nullptr);
+}
+
+void LedgerWindowFixture::Stop() {
+    if (!window_) return;
+    DestroyWindow(runtime::NativeHandle(*window_));
+    window_ = nullptr;
+    runtime::ProcessPendingMessages();
+}
+
+std::string LedgerWindowFixture::FileBytes(const std::string& path) {
+    std::string bytes;
+    runtime::ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+runtime::Window& LedgerWindowFixture::Window() { return *window_; }
+runtime::Control& LedgerWindowFixture::Control(const char* name) { return runtime::GetControl(*window_, name); }
+std::string LedgerWindowFixture::Text(const char* name) { return runtime::GetText(Control(name)); }
+void LedgerWindowFixture::SetText(const char* name, const std::string& text) { runtime::SetText(Control(name), text); }
+int LedgerWindowFixture::Page() { return runtime::TabCurrentPage(Control(kTab)); }
+void LedgerWindowFixture::ShowPage(int page) { runtime::SetTabCurrentPage(Control(kTab), page); }
+void LedgerWindowFixture::SelectKind(int index) { runtime::SetComboSelection(Control(kKindCombo), index); }
+
+void LedgerWindowFixture::Click(const char* name) {
+    ASSERT_TRUE(runtime::FireEvent(*window_, &Control(name), runtime::kOwnEvent)) << name;
+}
+
+void LedgerWindowFixture::ClickMenuEntry(const char* text) {
+    for (const char* menuName : kPopUpMenus) {
+        HMENU menu = runtime::NativeMenu(*window_, menuName);
+        for (int item = 0; menu && item < GetMenuItemCount(menu); ++item) {
+            char entry[128] = {};
+            GetMenuStringA(menu, item, entry, sizeof entry, MF_BYPOSITION);
+            if (std::string(entry) != text) continue;
+            // What choosing the entry from the pop-up menu sends.
+            SendMessageA(runtime::NativeHandle(*window_), WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, item), 0), 0);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu entry " << text;
+}
+
+int LedgerWindowFixture::RowCount(const char* list) { return runtime::ListRowCount(Control(list)); }
+std::string LedgerWindowFixture::Cell(const char* list, int row, int column) {
+    return runtime::ListCellText(Control(list), row, column);
+}
+void LedgerWindowFixture::Select(const char* list, int row) { runtime::SetListSelection(Control(list), row); }
+
+int LedgerWindowFixture::FindRow(const char* list, int column, const std::string& text) {
+    for (int row = 0; row < RowCount(list); ++row)
+        if (Cell(list, row, column) == text) return row;
+    return -1;
+}
+
+}  // namespace ledger_test
