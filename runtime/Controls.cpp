@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include "runtime/ColourPicker.h"
 #include "runtime/ControlClasses.h"
 #include "runtime/FatalError.h"
 #include "runtime/Jpeg.h"
@@ -284,6 +285,16 @@ bool SetPicture(Control& pictureBox, const std::string& bytes) {
 const std::string& GetPicture(const Control& pictureBox) {
   Require(pictureBox, ControlKind::PictureBox, "GetPicture");
   return pictureBox.picture;
+}
+
+COLORREF GetColour(const Control& picker) {
+  Require(picker, ControlKind::ColourPicker, "GetColour");
+  return GetColourPickerColour(picker.hwnd);
+}
+
+void SetColour(Control& picker, COLORREF colour) {
+  Require(picker, ControlKind::ColourPicker, "SetColour");
+  SetColourPickerColour(picker.hwnd, colour);
 }
 
 unsigned TimerInterval(const Control& timer) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "runtime/ColourPicker.h"
 #include "runtime/ControlClasses.h"
 #include "runtime/FatalError.h"
 #include "runtime/Fonts.h"
@@ -22,7 +23,7 @@ void StartRuntime() {
   if (started) return;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  if (!RegisterControlClasses() || !RegisterWindowClass() || !DefaultFont())
+  if (!RegisterControlClasses() || !RegisterColourPickerClass() || !RegisterWindowClass() || !DefaultFont())
     FatalRuntimeError(kStartUpFault, "无法初始化窗口运行库");
   started = true;
 }

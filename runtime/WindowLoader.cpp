@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "runtime/ColourPicker.h"
 #include "runtime/ControlClasses.h"
 #include "runtime/Controls.h"
 #include "runtime/FatalError.h"
@@ -22,7 +23,6 @@ constexpr int kCreationFault = 3002;
 constexpr int kFirstCommandId = 1000;
 constexpr int kComboListHeight = 200;
 constexpr int kComboFieldBorder = 6;
-constexpr const char* kColourPickerClassName = "QuenlarkColourPicker";
 constexpr int kLargeIconSide = 32;
 constexpr int kSmallIconSide = 16;
 
@@ -70,7 +70,7 @@ NativeForm FormOf(const DefinitionEntry& entry) {
     case ControlKind::TabControl:
       return {WC_TABCONTROLA, child | WS_CLIPCHILDREN | TCS_TABS, 0};
     case ControlKind::ColourPicker:
-      return {kColourPickerClassName, child | WS_TABSTOP, 0};
+      return {kColourPickerClass, child | WS_TABSTOP, 0};
     default:
       return {};
   }

@@ -1,0 +1,16 @@
+#include "ledger/Handlers.h"
+
+#include <vector>
+
+namespace ledger {
+
+runtime::HandlerTable AllHandlers() {
+  static const std::vector<runtime::HandlerEntry> joined = [] {
+    std::vector<runtime::HandlerEntry> all;
+    for (auto table : {MainWindowHandlers()}) all.insert(all.end(), table.begin(), table.end());
+    return all;
+  }();
+  return joined;
+}
+
+}  // namespace ledger
