@@ -10,7 +10,9 @@ DatabaseRegistry& DatabaseRegistry::Instance() {
   return registry;
 }
 
-DatabaseRegistry::~DatabaseRegistry() {
+DatabaseRegistry::~DatabaseRegistry() { CloseAll(); }
+
+void DatabaseRegistry::CloseAll() {
   while (!databases_.empty()) CloseAt(databases_.size() - 1);
 }
 

@@ -28,6 +28,9 @@ class DatabaseRegistry {
   // in this order) equals name; nothing when none does.
   void CloseNamed(const std::string& name);
 
+  // Closes every open database (as at program end).
+  void CloseAll();
+
   size_t Count() const { return databases_.size(); }
 
   ~DatabaseRegistry();
