@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ledger/LedgerKind.h"
+#include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Controls.h"
 #include "runtime/Conversions.h"

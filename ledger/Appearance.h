@@ -5,9 +5,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <span>
-
-#include "runtime/Events.h"
 
 namespace ledger {
 
@@ -45,8 +42,5 @@ void WipeAllData();
 
 // The about box; its wording is a setting.
 void ShowAbout();
-
-// Handlers of this module, by definition name.
-std::span<const runtime::HandlerEntry> AppearanceHandlers();
 
 }  // namespace ledger

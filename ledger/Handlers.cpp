@@ -2,12 +2,18 @@
 
 #include <vector>
 
+#include "ledger/Entries.h"
+#include "ledger/EntryActions.h"
+
 namespace ledger {
 
 runtime::HandlerTable AllHandlers() {
   static const std::vector<runtime::HandlerEntry> joined = [] {
     std::vector<runtime::HandlerEntry> all;
-    for (auto table : {MainWindowHandlers()}) all.insert(all.end(), table.begin(), table.end());
+    for (auto table : {MainWindowHandlers(), EntryHandlers(), EntryActionHandlers(), PagesHandlers(),
+                       PrintingHandlers(), AppearanceHandlers()}) {
+      all.insert(all.end(), table.begin(), table.end());
+    }
     return all;
   }();
   return joined;

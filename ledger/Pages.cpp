@@ -5,6 +5,7 @@
 #include "ledger/Appearance.h"
 #include "ledger/Entries.h"
 #include "ledger/LocalClock.h"
+#include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
 #include "ledger/Printing.h"
 #include "runtime/Controls.h"

@@ -3,11 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "runtime/Conversions.h"
-#include "runtime/Events.h"
 
 namespace ledger {
 
@@ -44,8 +42,5 @@ void UpdateClock();
 
 // Elapsed event of `时钟2`: the notice line returns to its default text.
 void ResetNoticeLine();
-
-// Handlers of this module, by definition name.
-std::span<const runtime::HandlerEntry> PagesHandlers();
 
 }  // namespace ledger

@@ -1,9 +1,12 @@
 #include "ledger/Printing.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ledger/Globals.h"
 #include "ledger/LocalClock.h"
+#include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Controls.h"
 #include "runtime/Conversions.h"
@@ -40,12 +43,12 @@ constexpr int kEmptySectionLineBreaks = 3;
 // One list with the row buffer and counter its reports use.
 struct ListSource {
   const char* listName;
-  RowBuffer& buffer;
-  int& counter;
+  std::vector<std::string>& buffer;
+  std::int32_t& counter;
 };
 
-ListSource IncomeSource() { return {kIncomeListName, IncomeRowBuffer(), IncomeRowCounter}; }
-ListSource ExpenseSource() { return {kExpenseListName, ExpenseRowBuffer(), ExpenseRowCounter}; }
+ListSource IncomeSource() { return {kIncomeListName, IncomeRowBuffer, IncomeRowCounter}; }
+ListSource ExpenseSource() { return {kExpenseListName, ExpenseRowBuffer, ExpenseRowCounter}; }
 
 std::string Repeated(const char* text, int times) {
   std::string result;
@@ -59,7 +62,7 @@ std::string Heading(const char* title) {
 }
 
 // The four cells of a row, taken into the buffer, joined by the separator.
-std::string RowLine(const runtime::Control& list, int row, RowBuffer& buffer, const char* separator) {
+std::string RowLine(const runtime::Control& list, int row, std::vector<std::string>& buffer, const char* separator) {
   for (int column = 0; column < static_cast<int>(buffer.size()); ++column) {
     buffer[column] = runtime::ListCellText(list, row, column);
   }
@@ -95,10 +98,13 @@ void AppendSection(runtime::Control& box, const char* title, const std::string& 
     runtime::AppendText(box, emptyText);
     return;
   }
-  runtime::AppendText(box, heading + kLineBreak);
+  // The section goes into the box in one piece: appending row by row makes
+  // the edit control lay its text out again for every row.
+  std::string section = heading + kLineBreak;
   for (source.counter = 0; source.counter < runtime::ListRowCount(list); ++source.counter) {
-    runtime::AppendText(box, RowLine(list, source.counter, source.buffer, kStatisticsSeparator) + kLineBreak);
+    section += RowLine(list, source.counter, source.buffer, kStatisticsSeparator) + kLineBreak;
   }
+  runtime::AppendText(box, section);
 }
 
 const runtime::HandlerEntry kHandlers[] = {

@@ -2,10 +2,6 @@
 // and the statistics listing.
 #pragma once
 
-#include <span>
-
-#include "runtime/Events.h"
-
 namespace ledger {
 
 // Click of `按钮1`: prints the bills chosen by the three radio buttons of the
@@ -17,8 +13,5 @@ void PrintBills();
 // Rebuilds the text of `编辑框统计`: the expense section, then the income
 // section, one line per row.
 void BuildStatistics();
-
-// Handlers of this module, by definition name.
-std::span<const runtime::HandlerEntry> PrintingHandlers();
 
 }  // namespace ledger

@@ -8,6 +8,8 @@
 #include "LedgerWindowFixture.h"
 #include "PrivateMachineRegistry.h"
 #include "PumpMessages.h"
+#include "ledger/Globals.h"
+#include "ledger/LedgerFiles.h"
 #include "ledger/LocalClock.h"
 #include "ledger/Pages.h"
 #include "ledger/Printing.h"
@@ -64,11 +66,13 @@ class PagesTest : public LedgerWindowFixture {
   void SetUp() override {
     LedgerWindowFixture::SetUp();
     ASSERT_TRUE(registry_.Active());
+    ledger::InitAllGlobals();
     Start();
   }
   void TearDown() override {
     ledger::SetLocalClock(nullptr);
     LedgerWindowFixture::TearDown();
+    ledger::FreeAllGlobals();
   }
 
   void AddRow(const char* list, const Row& cells) {
@@ -154,15 +158,17 @@ TEST_F(PagesTest, StatisticsListing) {
 
 TEST_F(PagesTest, ListingHoldsEveryRowOfALongList) {
   ClearLists();
-  constexpr int kRows = 1500;
+  // More than the 32,767 characters an edit control holds by default.
+  constexpr int kRows = 200;
+  const std::string remark(200, 'r');
   for (int i = 0; i < kRows; ++i) {
-    AddRow(kExpenseList, {"row" + std::to_string(100000 + i), "category", std::to_string(i), "remark remark remark"});
+    AddRow(kExpenseList, {"row" + std::to_string(100000 + i), "category", std::to_string(i), remark});
   }
   ledger::BuildStatistics();
   const std::string text = Text(kStatisticsBox);
   EXPECT_GT(text.size(), 32767u);
   EXPECT_NE(text.find("row100000" + kDash), std::string::npos);
-  EXPECT_NE(text.find("row101499" + kDash), std::string::npos);
+  EXPECT_NE(text.find("row100199" + kDash), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - kNoIncome.size() - 6), kNoIncome + Breaks(3));
 }
 
@@ -188,6 +194,7 @@ TEST_F(PagesTest, MenuEntriesChangePage) {
 }
 
 TEST_F(PagesTest, RefreshEntryRefillsTheListOfTheCurrentPageOnly) {
+  ledger::CreateLedgerDatabases();
   Click("按钮2");  // commits an income entry and shows the income page
   ASSERT_EQ(Page(), 1);
   ASSERT_EQ(RowCount(kIncomeList), 1);
