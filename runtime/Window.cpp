@@ -96,10 +96,12 @@ bool HandleEscape(Window& window, HWND hwnd, UINT message, WPARAM wParam) {
   return true;
 }
 
-// Notifications a container receives from its child controls.
-void HandleChildCommand(Window& window, WPARAM wParam, LPARAM lParam) {
-  Control* child = ControlOf(reinterpret_cast<HWND>(lParam));
-  if (!child || child->owner != &window) return;
+// Notifications a container receives from its own child controls (a
+// container that passes them on to its parent does not fire them twice).
+void HandleChildCommand(Window& window, HWND container, WPARAM wParam, LPARAM lParam) {
+  HWND childHwnd = reinterpret_cast<HWND>(lParam);
+  Control* child = ControlOf(childHwnd);
+  if (!child || child->owner != &window || GetParent(childHwnd) != container) return;
   WORD code = HIWORD(wParam);
   bool ownEvent = false;
   switch (child->definition.kind) {
@@ -113,10 +115,11 @@ void HandleChildCommand(Window& window, WPARAM wParam, LPARAM lParam) {
   if (ownEvent) FireEvent(window, child, kOwnEvent);
 }
 
-void HandleChildNotify(Window& window, LPARAM lParam) {
+void HandleChildNotify(Window& window, HWND container, LPARAM lParam) {
   const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
   Control* child = ControlOf(header->hwndFrom);
-  if (child && child->owner == &window && child->definition.kind == ControlKind::TabControl &&
+  if (child && child->owner == &window && GetParent(header->hwndFrom) == container &&
+      child->definition.kind == ControlKind::TabControl &&
       header->code == static_cast<UINT>(TCN_SELCHANGE))
     ShowTabPage(*child);
 }
@@ -136,11 +139,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (Control* entry = FindByCommandId(*window, LOWORD(wParam), ControlKind::MenuEntry))
           FireEvent(*window, entry, kOwnEvent);
       } else {
-        HandleChildCommand(*window, wParam, lParam);
+        HandleChildCommand(*window, hwnd, wParam, lParam);
       }
       return 0;
     case WM_NOTIFY:
-      HandleChildNotify(*window, lParam);
+      HandleChildNotify(*window, hwnd, lParam);
       return 0;
     case WM_TIMER:
       if (Control* timer = FindByCommandId(*window, static_cast<int>(wParam), ControlKind::Timer))
@@ -161,7 +164,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
   if (HandleEscape(*window, hwnd, message, wParam)) return 0;
   LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
-  FireCommonEvent(*window, nullptr, hwnd, message, wParam, lParam);
+  // The default processing may have run a handler that destroyed the window.
+  if (WindowOf(hwnd) == window) FireCommonEvent(*window, nullptr, hwnd, message, wParam, lParam);
   return result;
 }
 
@@ -197,10 +201,10 @@ LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   Window& window = *control->owner;
   switch (message) {
     case WM_COMMAND:
-      if (lParam != 0) HandleChildCommand(window, wParam, lParam);
+      if (lParam != 0) HandleChildCommand(window, hwnd, wParam, lParam);
       break;
     case WM_NOTIFY:
-      HandleChildNotify(window, lParam);
+      HandleChildNotify(window, hwnd, lParam);
       break;
     case WM_NCDESTROY:
       RemovePropA(hwnd, kControlProperty);
@@ -212,7 +216,8 @@ LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPA
       break;
   }
   LRESULT result = CallWindowProcA(replaced, hwnd, message, wParam, lParam);
-  FireCommonEvent(window, control, hwnd, message, wParam, lParam);
+  // The class procedure may have run a handler that destroyed the window.
+  if (ControlOf(hwnd) == control) FireCommonEvent(window, control, hwnd, message, wParam, lParam);
   return result;
 }
 
