@@ -3,6 +3,8 @@
 #include <string>
 
 #include "db/Database.h"
+#include "ledger/Globals.h"
+#include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Controls.h"
 #include "runtime/Conversions.h"
@@ -86,15 +88,15 @@ void RefreshList(LedgerKind kind) {
     runtime::Control& list = MainControl(info.listName);
     runtime::ListDeleteAll(list);
     int count = db::GetRecordCount();
-    for (int record = 1; record <= count; ++record) {
-        int row = runtime::ListAppendRow(list);
+    for (ListRecordCounter = 1; ListRecordCounter <= count; ++ListRecordCounter) {
+        ListInsertedRow = runtime::ListAppendRow(list);
         // The list sorts by the first column, so that one is written last,
         // when the row index no longer matters.
-        runtime::SetListCellText(list, row, kCategoryColumn, db::ReadField(info.categoryField).AsBytes());
-        runtime::SetListCellText(list, row, kAmountColumn,
+        runtime::SetListCellText(list, ListInsertedRow, kCategoryColumn, db::ReadField(info.categoryField).AsBytes());
+        runtime::SetListCellText(list, ListInsertedRow, kAmountColumn,
                                  runtime::IntegerToText(db::ReadField(info.amountField).AsInteger()));
-        runtime::SetListCellText(list, row, kRemarkColumn, db::ReadField(info.remarkField).AsBytes());
-        runtime::SetListCellText(list, row, kTimeColumn,
+        runtime::SetListCellText(list, ListInsertedRow, kRemarkColumn, db::ReadField(info.remarkField).AsBytes());
+        runtime::SetListCellText(list, ListInsertedRow, kTimeColumn,
                                  runtime::DateTimeToText(db::ReadField(info.timeField).AsFloating()));
         db::SkipRecords(1);
     }

@@ -4,10 +4,7 @@
 // Every routine opens the file it needs and closes it before returning.
 #pragma once
 
-#include <span>
-
 #include "ledger/LedgerKind.h"
-#include "runtime/Events.h"
 
 namespace ledger {
 
@@ -39,8 +36,5 @@ void OnAmountFocus();
 void OnAmountBlur();
 void OnRemarkFocus();
 void OnRemarkBlur();
-
-// The handlers of this module, by the names the window definition uses.
-std::span<const runtime::HandlerEntry> EntryHandlers();
 
 }  // namespace ledger

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 #include "ledger/LedgerKind.h"
+#include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Clipboard.h"
 #include "runtime/Controls.h"

@@ -2,9 +2,6 @@
 // text, and the right-button pop-up menus of the lists and the window.
 #pragma once
 
-#include <span>
-
-#include "runtime/Events.h"
 
 namespace ledger {
 
@@ -35,8 +32,5 @@ void CopyNewsText();
 void OnIncomeListRightClick();
 void OnExpenseListRightClick();
 void OnMainWindowRightClick();
-
-// The handlers of this module, by the names the window definition uses.
-std::span<const runtime::HandlerEntry> EntryActionHandlers();
 
 }  // namespace ledger

@@ -2,9 +2,6 @@
 
 #include <vector>
 
-#include "ledger/Entries.h"
-#include "ledger/EntryActions.h"
-
 namespace ledger {
 
 runtime::HandlerTable AllHandlers() {

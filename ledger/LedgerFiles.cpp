@@ -1,9 +1,15 @@
 #include "ledger/LedgerFiles.h"
 
+#include <array>
+#include <memory>
+
+#include "ledger/Globals.h"
 #include "runtime/Files.h"
 
 namespace ledger {
 namespace {
+
+using FieldList = std::array<std::unique_ptr<db::FieldInf>, 4>;
 
 db::FieldInf Field(const char* name, db::FieldType type, int width = 0) {
     db::FieldInf field;
@@ -11,6 +17,24 @@ db::FieldInf Field(const char* name, db::FieldType type, int width = 0) {
     field.type = static_cast<int32_t>(type);
     field.width = width;
     return field;
+}
+
+// Gives the records of a global field list the kind's fields; non-text
+// fields keep the width they have.
+void FillFieldList(FieldList& fields, LedgerKind kind) {
+    std::vector<db::FieldInf> defined = LedgerFields(kind);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i]) fields[i] = std::make_unique<db::FieldInf>();
+        fields[i]->name = defined[i].name;
+        fields[i]->type = defined[i].type;
+        if (defined[i].type == static_cast<int32_t>(db::FieldType::Text)) fields[i]->width = defined[i].width;
+    }
+}
+
+std::vector<db::FieldInf> CopyOf(const FieldList& fields) {
+    std::vector<db::FieldInf> copy;
+    for (const auto& field : fields) copy.push_back(*field);
+    return copy;
 }
 
 }  // namespace
@@ -26,9 +50,13 @@ std::vector<db::FieldInf> LedgerFields(LedgerKind kind) {
 }
 
 void CreateLedgerDatabases() {
-    for (LedgerKind kind : {LedgerKind::Expense, LedgerKind::Income}) {
+    FillFieldList(ExpenseFields, LedgerKind::Expense);
+    FillFieldList(IncomeFields, LedgerKind::Income);
+    const std::pair<LedgerKind, const FieldList*> files[] = {{LedgerKind::Expense, &ExpenseFields},
+                                                             {LedgerKind::Income, &IncomeFields}};
+    for (const auto& [kind, fields] : files) {
         std::string path = LedgerFilePath(kind);
-        if (!runtime::FileExists(path)) db::CreateDatabase(path, LedgerFields(kind));
+        if (!runtime::FileExists(path)) db::CreateDatabase(path, CopyOf(*fields));
     }
 }
 

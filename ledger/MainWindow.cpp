@@ -1,6 +1,8 @@
 #include "ledger/MainWindow.h"
 
+#include "ledger/Entries.h"
 #include "ledger/Handlers.h"
+#include "ledger/LedgerFiles.h"
 #include "runtime/Conversions.h"
 #include "runtime/FatalError.h"
 #include "runtime/Files.h"
@@ -57,8 +59,11 @@ void OnMainWindowCreated(const runtime::EventArgs&) {
   runtime::SetVisible(TheMainWindow(), true);
   // Step 16: the update check, or the no-network text in the version and news labels.
   // Step 17: the ledger files when zcgl.edb is missing.
+  if (!runtime::FileExists(LedgerFilePath(LedgerKind::Expense))) CreateLedgerDatabases();
   ShowVersion();
   // Step 19: both lists refreshed.
+  RefreshIncomeList();
+  RefreshExpenseList();
   runtime::SetTabCurrentPage(MainControl("选择夹1"), kHomePage);
   ShowPortrait();
 }

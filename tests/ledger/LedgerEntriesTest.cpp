@@ -479,5 +479,60 @@ TEST_F(CopyTest, NewsTextGoesToTheClipboardWithAConfirmingBox) {
     EXPECT_EQ(Boxes()[0].caption, "复制成功");
 }
 
+// ---- pop-up menus ------------------------------------------------------------
+
+constexpr DWORD kMenuWatchTimeoutMs = 5000;
+constexpr int kCursorX = 300;
+constexpr int kCursorY = 260;
+
+// Watches, from another thread, for the pop-up menu window, notes which menu
+// it shows and where, then closes it with Escape.
+struct MenuWatch {
+    HMENU shown = nullptr;
+    RECT rect = {};
+
+    static DWORD WINAPI Run(void* self) {
+        MenuWatch& watch = *static_cast<MenuWatch*>(self);
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < kMenuWatchTimeoutMs) {
+            HWND menu = FindWindowA("#32768", nullptr);
+            if (menu && IsWindowVisible(menu)) {
+                watch.shown = reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0));
+                GetWindowRect(menu, &watch.rect);
+                PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                return 0;
+            }
+            Sleep(10);
+        }
+        return 1;
+    }
+};
+
+using PopUpTest = LedgerWindowFixture;
+
+TEST_F(PopUpTest, RightButtonPopsUpTheMenuOfWhatWasClickedAtTheCursor) {
+    Start();
+    struct Case { const char* control; const char* menu; } cases[] = {
+        {kIncomeList, "右键菜单"}, {kExpenseList, "右键菜单"}, {nullptr, "操作"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ShowPage(c.control == kExpenseList ? kExpensePage : kIncomePage);
+        ASSERT_TRUE(SetCursorPos(kCursorX, kCursorY));
+        MenuWatch watch;
+        HANDLE thread = CreateThread(nullptr, 0, MenuWatch::Run, &watch, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        runtime::EventArgs args;
+        args.window = &Window();
+        EXPECT_TRUE(runtime::FireEvent(Window(), c.control ? &Control(c.control) : nullptr,
+                                       runtime::kRightButtonDown, args));
+        WaitForSingleObject(thread, kMenuWatchTimeoutMs);
+        CloseHandle(thread);
+        EXPECT_EQ(watch.shown, runtime::NativeMenu(Window(), c.menu));
+        EXPECT_EQ(watch.rect.left, kCursorX + 3);
+        EXPECT_EQ(watch.rect.top, kCursorY + 3);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace
 }  // namespace ledger_test

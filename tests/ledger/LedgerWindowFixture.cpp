@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "ledger/Globals.h"
 #include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Files.h"
+#include "runtime/Program.h"
 #include "runtime/ProgramDirectory.h"
 
 namespace ledger_test {
@@ -42,6 +44,8 @@ void RemoveDirectoryWithFiles(const std::string& directory) {
 }  // namespace
 
 void LedgerWindowFixture::SetUp() {
+    runtime::StartRuntime();
+    ledger::InitAllGlobals();
     directory_ = NewTemporaryDirectory();
     runtime::OverrideProgramDirectory(directory_);
     previousAnswerer_ = runtime::SetMessageBoxAnswerer([this](const runtime::MessageBoxRequest& request) {
@@ -55,6 +59,7 @@ void LedgerWindowFixture::TearDown() {
     runtime::SetMessageBoxAnswerer(previousAnswerer_);
     runtime::OverrideProgramDirectory("");
     RemoveDirectoryWithFiles(directory_);
+    ledger::FreeAllGlobals();
 }
 
 void LedgerWindowFixture::Start() {
