@@ -2,12 +2,16 @@
 
 #include <utility>
 
+#include "db/AuxBlockStore.h"
+#include "db/IndexSet.h"
+#include "db/ProtectedFile.h"
+
 namespace db {
 
 namespace {
-AuxiliaryOpener auxiliaryOpener;
-IndexOpener indexOpener;
-ProtectedFileOpener protectedFileOpener;
+AuxiliaryOpener auxiliaryOpener = OpenAuxBlockStore;
+IndexOpener indexOpener = OpenIndexSet;
+ProtectedFileOpener protectedFileOpener = OpenProtectedMainFile;
 }  // namespace
 
 void SetAuxiliaryOpener(AuxiliaryOpener opener) { auxiliaryOpener = std::move(opener); }

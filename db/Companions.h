@@ -1,7 +1,8 @@
 // Where the companion files plug into the core: the auxiliary block file
 // (Memo and ByteSet values), index files and the cipher of protected files.
-// Until a provider is installed, a database that needs one is refused with
-// the code its opening step gives.
+// The providers default to the block file, index and protected-file
+// modules; tests may replace them. Without a provider, a database that
+// needs one is refused with the code its opening step gives.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,8 @@ struct CompanionOpenRequest {
   FileAccess access;
   ShareMode share;
   std::string password;   // empty: none
+  int32_t mainVersion = 0;                  // the main file's version
+  const EncryptedFile* mainFile = nullptr;  // the opened main file, keyed when protected
 };
 
 // Opens the auxiliary block file. Returns 0 or -35 to -37 / a lock code.

@@ -83,7 +83,8 @@ int32_t RecordDatabase::Open(const OpenRequest& request) {
       std::string auxPath = path;
       ReplaceExtension(auxPath, kAuxExtension);
       const AuxiliaryOpener& opener = InstalledAuxiliaryOpener();
-      code = opener ? opener({auxPath, access, request.share, password}, auxiliary) : kErrAuxReadFailed;
+      code = opener ? opener({auxPath, access, request.share, password, layout.header.version, file.get()}, auxiliary)
+                     : kErrAuxReadFailed;
     }
     std::vector<std::string> indexPaths;
     for (const std::string& name : request.indexNames) {

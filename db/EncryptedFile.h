@@ -27,6 +27,7 @@ class EncryptedFile {
   // Installs (or, with nullptr, removes) the cipher.
   void SetCipher(std::unique_ptr<FileCipher> cipher) { cipher_ = std::move(cipher); }
   bool HasCipher() const { return cipher_ != nullptr; }
+  const FileCipher* Cipher() const { return cipher_.get(); }
 
   FileCause Open(const std::string& path, FileAccess access, ShareMode share) { return file_.Open(path, access, share); }
   FileCause Read(int64_t offset, void* buffer, uint32_t length, uint32_t* got);

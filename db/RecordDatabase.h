@@ -74,6 +74,7 @@ class RecordDatabase {
   int32_t FieldCount() const { return static_cast<int32_t>(descriptors_.size()); }
   const FieldDescriptor& Descriptor(int32_t field) const { return descriptors_[field]; }
   int32_t RecordSize() const { return header_.recordSize; }
+  int32_t Version() const { return header_.version; }
   int64_t DataStart() const { return dataStart_; }
   int64_t CurrentRecord() const { return currentRecord_; }
   void SetCurrentRecord(int64_t record) { currentRecord_ = record; }
