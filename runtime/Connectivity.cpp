@@ -11,7 +11,7 @@ namespace runtime {
 bool IsNetworkConnectedVia(const std::string& pageUrl) {
   DWORD flags = 0;
   if (!InternetGetConnectedState(&flags, 0)) return false;
-  return HttpGet(pageUrl).ok;
+  return HttpGet(pageUrl, kConnectivityTimeoutMs).ok;
 }
 
 bool IsNetworkConnected() { return IsNetworkConnectedVia(ConnectivityPageAddress()); }

@@ -5,9 +5,12 @@
 
 namespace runtime {
 
+// The check waits for the page at most this long.
+constexpr unsigned kConnectivityTimeoutMs = 5000;
+
 // True only when InternetGetConnectedState reports a connection and an HTTP
-// GET of the connectivity page from Settings answers 200. Bounded by the
-// HTTP time-out.
+// GET of the connectivity page from Settings answers 200 within
+// kConnectivityTimeoutMs.
 bool IsNetworkConnected();
 
 // The same check against the given page address.

@@ -5,9 +5,8 @@
 
 namespace runtime {
 
-// Connecting, sending and each wait for data give up after this long, so a
-// server that never answers cannot hold the caller for longer than about
-// two such periods.
+// A whole GET (connecting, sending, receiving) gives up after this long, so
+// a server that never answers cannot hold the caller any longer.
 constexpr unsigned kHttpTimeoutMilliseconds = 10000;
 
 struct HttpResult {
@@ -16,7 +15,8 @@ struct HttpResult {
   std::string body;     // the response bytes (also for non-200 answers)
 };
 
-// Fetches the URL. timeoutMilliseconds replaces kHttpTimeoutMilliseconds.
+// Fetches the URL, waiting at most timeoutMilliseconds. A GET that runs out
+// of time fails (ok false, status 0, no body).
 HttpResult HttpGet(const std::string& url, unsigned timeoutMilliseconds = kHttpTimeoutMilliseconds);
 
 // The body of a successful GET, or the empty byte set on any failure.

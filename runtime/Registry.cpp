@@ -92,7 +92,9 @@ bool DeleteRegistryItem(const std::string& itemPath) {
   while (!keyPath.empty() && keyPath.back() == '\\') keyPath.pop_back();
   if (keyPath.empty()) return false;  // never the whole hive
   if (RegDeleteTreeA(kRoot, keyPath.c_str()) != ERROR_SUCCESS) return false;
-  return RegDeleteKeyA(kRoot, keyPath.c_str()) == ERROR_SUCCESS;
+  // Some systems leave the emptied key itself behind.
+  OpenKey left(keyPath, KEY_READ);
+  return !left.get() || RegDeleteKeyA(kRoot, keyPath.c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace runtime
