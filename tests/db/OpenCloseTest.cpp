@@ -155,7 +155,7 @@ TEST_F(OpenClose, ArgumentsAndCompanionsThatCannotBeServedAreRefused) {
   } cases[] = {
       {"alias breaking the name rule", {"1abc", false, 1, "", {}}, -24},
       {"password for a plain file", {"", false, 1, "secret", {}}, -78},
-      {"index file without an index layer", {"", false, 1, "", {"idx"}}, -30},
+      {"index file that does not exist", {"", false, 1, "", {"idx"}}, -30},
       {"eleven index files", {"", false, 1, "", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}}, -34},
   };
   for (const auto& c : cases) {

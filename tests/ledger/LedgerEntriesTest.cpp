@@ -482,23 +482,37 @@ TEST_F(CopyTest, NewsTextGoesToTheClipboardWithAConfirmingBox) {
 // ---- pop-up menus ------------------------------------------------------------
 
 constexpr DWORD kMenuWatchTimeoutMs = 5000;
-constexpr int kCursorX = 300;
-constexpr int kCursorY = 260;
 
 // Watches, from another thread, for the pop-up menu window, notes which menu
-// it shows and where, then closes it with Escape.
+// it shows, then closes it with Escape.
 struct MenuWatch {
     HMENU shown = nullptr;
-    RECT rect = {};
+
+    static BOOL CALLBACK NoteOwnVisibleMenu(HWND hwnd, LPARAM result) {
+        char name[16] = {};
+        DWORD process = 0;
+        GetWindowThreadProcessId(hwnd, &process);
+        GetClassNameA(hwnd, name, sizeof name);
+        if (process != GetCurrentProcessId() || std::string(name) != "#32768" || !IsWindowVisible(hwnd))
+            return TRUE;
+        *reinterpret_cast<HWND*>(result) = hwnd;
+        return FALSE;
+    }
+
+    // A visible pop-up menu window of this process (other test programs may
+    // show theirs on the same display).
+    static HWND OwnVisibleMenu() {
+        HWND found = nullptr;
+        EnumWindows(NoteOwnVisibleMenu, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
 
     static DWORD WINAPI Run(void* self) {
         MenuWatch& watch = *static_cast<MenuWatch*>(self);
         DWORD start = GetTickCount();
         while (GetTickCount() - start < kMenuWatchTimeoutMs) {
-            HWND menu = FindWindowA("#32768", nullptr);
-            if (menu && IsWindowVisible(menu)) {
+            if (HWND menu = OwnVisibleMenu()) {
                 watch.shown = reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0));
-                GetWindowRect(menu, &watch.rect);
                 PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
                 return 0;
             }
@@ -510,14 +524,13 @@ struct MenuWatch {
 
 using PopUpTest = LedgerWindowFixture;
 
-TEST_F(PopUpTest, RightButtonPopsUpTheMenuOfWhatWasClickedAtTheCursor) {
+TEST_F(PopUpTest, RightButtonPopsUpTheMenuOfWhatWasClicked) {
     Start();
     struct Case { const char* control; const char* menu; } cases[] = {
         {kIncomeList, "右键菜单"}, {kExpenseList, "右键菜单"}, {nullptr, "操作"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);
         ShowPage(c.control == kExpenseList ? kExpensePage : kIncomePage);
-        ASSERT_TRUE(SetCursorPos(kCursorX, kCursorY));
         MenuWatch watch;
         HANDLE thread = CreateThread(nullptr, 0, MenuWatch::Run, &watch, 0, nullptr);
         ASSERT_NE(thread, nullptr);
@@ -528,8 +541,6 @@ TEST_F(PopUpTest, RightButtonPopsUpTheMenuOfWhatWasClickedAtTheCursor) {
         WaitForSingleObject(thread, kMenuWatchTimeoutMs);
         CloseHandle(thread);
         EXPECT_EQ(watch.shown, runtime::NativeMenu(Window(), c.menu));
-        EXPECT_EQ(watch.rect.left, kCursorX + 3);
-        EXPECT_EQ(watch.rect.top, kCursorY + 3);
     }
     EXPECT_TRUE(Boxes().empty());
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <stdexcept>
 
 #include "ledger/Globals.h"
 #include "ledger/Handlers.h"
@@ -17,37 +17,20 @@ namespace {
 constexpr char kKindCombo[] = "组合框1";
 constexpr char kTab[] = "选择夹1";
 const char* const kPopUpMenus[] = {"右键菜单", "操作"};
+constexpr unsigned kQuitTimeoutMs = 1000;
 
-std::string NewTemporaryDirectory() {
-    char base[MAX_PATH] = {};
-    GetTempPathA(sizeof base, base);
-    static int serial = 0;
-    char path[MAX_PATH];
-    std::snprintf(path, sizeof path, "%sledger_test_%lu_%d", base, GetCurrentProcessId(), ++serial);
-    CreateDirectoryA(path, nullptr);
-    return path;
-}
-
-void RemoveDirectoryWithFiles(const std::string& directory) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((directory + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(directory.c_str());
-}
+struct FatalRuntimeError : std::runtime_error {
+    explicit FatalRuntimeError(const char* text) : std::runtime_error(text ? text : "") {}
+};
+[[noreturn]] void ThrowFatal(int, const char* text) { throw FatalRuntimeError(text); }
 
 }  // namespace
 
 void LedgerWindowFixture::SetUp() {
     runtime::StartRuntime();
     ledger::InitAllGlobals();
-    directory_ = NewTemporaryDirectory();
-    runtime::OverrideProgramDirectory(directory_);
+    previousFatal_ = runtime::SetFatalErrorHandler(ThrowFatal);
+    runtime::OverrideProgramDirectory(Directory());
     previousAnswerer_ = runtime::SetMessageBoxAnswerer([this](const runtime::MessageBoxRequest& request) {
         boxes_.push_back(request);
         return answer_;
@@ -58,8 +41,8 @@ void LedgerWindowFixture::TearDown() {
     Stop();
     runtime::SetMessageBoxAnswerer(previousAnswerer_);
     runtime::OverrideProgramDirectory("");
-    RemoveDirectoryWithFiles(directory_);
     ledger::FreeAllGlobals();
+    runtime::SetFatalErrorHandler(previousFatal_);
 }
 
 void LedgerWindowFixture::Start() {
@@ -67,13 +50,16 @@ void LedgerWindowFixture::Start() {
     answer_ = runtime::kAnswerOk;
     window_ = runtime::LoadWindow(ledger::kMainWindowName, ledger::AllHandlers());
     ASSERT_NE(window_, nullptr);
+    testsupport::PumpPending();
 }
 
 void LedgerWindowFixture::Stop() {
     if (!window_) return;
     DestroyWindow(runtime::NativeHandle(*window_));
     window_ = nullptr;
-    runtime::ProcessPendingMessages();
+    // The last window's end posts a quit request; it must not reach the next test.
+    bool quit = false;
+    testsupport::PumpUntil([&] { return quit; }, kQuitTimeoutMs, &quit);
 }
 
 std::string LedgerWindowFixture::FileBytes(const std::string& path) {

@@ -1,5 +1,6 @@
 // The main window loaded with every ledger handler in a temporary program
-// directory, message boxes answered and recorded instead of shown.
+// directory, message boxes answered and recorded instead of shown, fatal
+// runtime errors turned into test failures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 
 #include "runtime/Controls.h"
 #include "runtime/MessageBox.h"
+#include "runtime/FatalError.h"
 #include "runtime/Window.h"
+#include "support/WindowTest.h"
 
 namespace ledger_test {
 
@@ -22,9 +25,9 @@ protected:
     void Start();
     void Stop();
 
-    const std::string& Directory() const { return directory_; }
-    std::string IncomePath() const { return directory_ + "\\srgl.edb"; }
-    std::string ExpensePath() const { return directory_ + "\\zcgl.edb"; }
+    const std::string& Directory() const { return directory_.Path(); }
+    std::string IncomePath() const { return Directory() + "\\srgl.edb"; }
+    std::string ExpensePath() const { return Directory() + "\\zcgl.edb"; }
     static std::string FileBytes(const std::string& path);
 
     runtime::Window& Window();
@@ -51,11 +54,12 @@ protected:
     void AnswerBoxesWith(int answer) { answer_ = answer; }
 
 private:
-    std::string directory_;
+    testsupport::TemporaryDirectory directory_;
     runtime::Window* window_ = nullptr;
     std::vector<runtime::MessageBoxRequest> boxes_;
     int answer_ = runtime::kAnswerOk;
     runtime::MessageBoxAnswerer previousAnswerer_;
+    runtime::FatalErrorHandler previousFatal_ = nullptr;
 };
 
 }  // namespace ledger_test

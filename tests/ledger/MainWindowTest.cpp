@@ -157,7 +157,7 @@ const ExpectedControl kControls[] = {
     {"组合框2", "ComboBox", "分组框1", -1, {160, 15, 104, 20}, "工资收入", false},
     {"编辑框金额", "Edit", "分组框1", -1, {280, 15, 55, 20}, "输入金额", false},
     {"编辑框备注", "Edit", "分组框1", -1, {344, 15, 238, 20}, "此处输入备注，如：购买了XXX、借了XXX5元", false},
-    {"标签操作提示", runtime::kLabelClass, "分组框1", -1, {16, 39, 415, 21}, "此处为—Talvo小贴士—这里将显示您的操作提醒", false},
+    {"标签操作提示", runtime::kLabelClass, "分组框1", -1, {16, 39, 415, 21}, "Talvo提醒您:支出列表被刷新了！", false},  // start-up ends with the expense refresh
     {"按钮2", "Button", "分组框1", -1, {456, 40, 112, 24}, "决定了，就这样", false},
     {"标签字体1", runtime::kLabelClass, "选择夹1", 0, {40, 16, 248, 56}, "Quenlark", false},
     {"标签字体2", runtime::kLabelClass, "选择夹1", 0, {304, 32, 88, 32}, "V3.0", false},
