@@ -42,6 +42,8 @@ constexpr const char* kWipeLastText =
     "为了您的账单安全，请最后确认一次\r\n请确认您不是按错而是的确要删除所有数据\r\n请最后一次确认！";
 constexpr const char* kWipeLastCaption = "最后确认";
 constexpr const char* kAboutCaption = "关于";
+constexpr const char* kWipeFailedText = "账单文件正被其他程序使用，未能初始化数据，请关闭该程序后重试！";
+constexpr const char* kWipeFailedCaption = "初始化失败";
 
 // The file-open dialog `通用对话框1`; it keeps the last confirmed file name.
 runtime::FileDialog& PortraitDialog() {
@@ -52,6 +54,9 @@ runtime::FileDialog& PortraitDialog() {
 HWND MainHandle() { return runtime::NativeHandle(TheMainWindow()); }
 
 std::string InProgramDirectory(const char* fileName) { return runtime::ProgramDirectory() + fileName; }
+
+// True when the file is gone afterwards (also when it was not there).
+bool RemoveFile(const std::string& path) { return !runtime::FileExists(path) || runtime::DeleteFileAt(path); }
 
 // Truncates toward zero into the 32-bit range; a value beyond it is clamped.
 std::int32_t TruncateToInt32(double value) {
@@ -131,8 +136,14 @@ void WipeAllData() {
       runtime::kAnswerOk) {
     return;
   }
-  runtime::DeleteFileAt(LedgerFilePath(LedgerKind::Income));
-  runtime::DeleteFileAt(LedgerFilePath(LedgerKind::Expense));
+  // A ledger file that another program holds open cannot be deleted: the
+  // user is told so instead of being told the data were wiped.
+  const bool incomeRemoved = RemoveFile(LedgerFilePath(LedgerKind::Income));
+  const bool expenseRemoved = RemoveFile(LedgerFilePath(LedgerKind::Expense));
+  if (!incomeRemoved || !expenseRemoved) {
+    runtime::ShowMessageBox(kWipeFailedText, kWipeFailedCaption, MB_OK | MB_ICONINFORMATION, owner);
+    return;
+  }
   runtime::DeleteRegistryItem(kProgramKeyItem);
   runtime::DeleteFileAt(InProgramDirectory(kPortraitFile));
   EndAfterReset(kWipeDoneText);

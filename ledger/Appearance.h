@@ -37,7 +37,8 @@ void ChangePortrait();
 
 // After two confirmations deletes both ledger files, the program's registry
 // key and tx.jpg, tells the user and ends the program with exit code 0.
-// Returns when the user declines either confirmation.
+// Returns when the user declines either confirmation, and, after a box
+// saying so, when a ledger file cannot be deleted (the key and tx.jpg stay).
 void WipeAllData();
 
 // The about box; its wording is a setting.

@@ -266,5 +266,34 @@ TEST_F(ResetTest, DeclinedWipeChangesNothing) {
   }
 }
 
+
+TEST_F(ResetTest, WipeOfALedgerFileHeldOpenElsewhereSaysSoAndEndsNothing) {
+  const char* const files[] = {"srgl.edb", "zcgl.edb"};
+  for (const char* held : files) {
+    SCOPED_TRACE(held);
+    runtime::DeleteFileAt(dir_ + kBoxLog);
+    ASSERT_TRUE(runtime::WriteWholeFile(PathOf("tx.jpg"), "portrait"));
+    ASSERT_TRUE(runtime::WriteWholeFile(PathOf(held), "entries"));
+    // Another program has the file open and does not let it be deleted.
+    HANDLE other = CreateFileA(PathOf(held).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    answers_ = {runtime::kAnswerYes, runtime::kAnswerOk};
+
+    ClickMenuEntry("初始化数据");
+    CloseHandle(other);
+
+    const std::vector<LoggedBox> boxes = LoggedBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].caption, "\xB3\xF5\xCA\xBC\xBB\xAF\xCA\xA7\xB0\xDC");  // 初始化失败
+    EXPECT_NE(boxes[2].text, kWipeDone);
+    EXPECT_EQ(FileBytes(PathOf(held)), "entries");
+    EXPECT_EQ(FileBytes(PathOf("tx.jpg")), "portrait");
+    EXPECT_TRUE(runtime::RegistryValueExists(kVersionItem));
+    EXPECT_TRUE(runtime::RegistryValueExists(kColourItem));
+    EXPECT_TRUE(IsWindow(runtime::NativeHandle(Window())));
+  }
+}
+
 }  // namespace
 }  // namespace ledger_test
