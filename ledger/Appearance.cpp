@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "ledger/LedgerKind.h"
 #include "ledger/Handlers.h"
+#include "ledger/LedgerKind.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Controls.h"
 #include "runtime/Conversions.h"
@@ -34,7 +34,7 @@ constexpr unsigned kPauseBeforeEndMs = 1111;
 
 constexpr const char* kResetDoneText = "界面已初始化，请重新打开本软件！";
 constexpr const char* kWipeDoneText = "数据已初始化，请重新打开本软件！";
-constexpr const char* kResetDoneCaption = "初始化成功";
+constexpr const char* kDoneCaption = "初始化成功";
 constexpr const char* kWipeWarningText =
     "您确认需要初始化所有账单吗？\r\n初始化操作无法恢复，请谨慎选择！\r\n初始化包括收入、支出、余额的清空！";
 constexpr const char* kWipeWarningCaption = "警告";
@@ -69,7 +69,7 @@ std::int32_t TruncateToInt32(double value) {
 // The success box, a pause before it, and the end of the program.
 [[noreturn]] void EndAfterReset(const char* text) {
   runtime::SleepMilliseconds(kPauseBeforeEndMs);
-  runtime::ShowMessageBox(text, kResetDoneCaption, MB_OK | MB_ICONINFORMATION, MainHandle());
+  runtime::ShowMessageBox(text, kDoneCaption, MB_OK | MB_ICONINFORMATION, MainHandle());
   runtime::EndProgram(0);
 }
 
