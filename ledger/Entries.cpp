@@ -92,16 +92,27 @@ void RefreshList(LedgerKind kind) {
         ListInsertedRow = runtime::ListAppendRow(list);
         // The list sorts by the first column, so that one is written last,
         // when the row index no longer matters.
-        runtime::SetListCellText(list, ListInsertedRow, kCategoryColumn, db::ReadField(info.categoryField).AsBytes());
-        runtime::SetListCellText(list, ListInsertedRow, kAmountColumn,
-                                 runtime::IntegerToText(db::ReadField(info.amountField).AsInteger()));
-        runtime::SetListCellText(list, ListInsertedRow, kRemarkColumn, db::ReadField(info.remarkField).AsBytes());
-        runtime::SetListCellText(list, ListInsertedRow, kTimeColumn,
-                                 runtime::DateTimeToText(db::ReadField(info.timeField).AsFloating()));
+        for (int column : {kCategoryColumn, kAmountColumn, kRemarkColumn, kTimeColumn})
+            runtime::SetListCellText(list, ListInsertedRow, column, RecordColumnText(kind, column));
         db::SkipRecords(1);
     }
     runtime::SetText(MainControl(kNoticeLine), info.refreshNotice);
     db::CloseDatabase();
+}
+
+std::string RecordColumnText(LedgerKind kind, int column) {
+    const LedgerKindInfo& info = InfoFor(kind);
+    switch (column) {
+        case kTimeColumn:
+            return runtime::DateTimeToText(db::ReadField(info.timeField).AsFloating());
+        case kCategoryColumn:
+            return db::ReadField(info.categoryField).AsBytes();
+        case kAmountColumn:
+            return runtime::IntegerToText(db::ReadField(info.amountField).AsInteger());
+        case kRemarkColumn:
+            return db::ReadField(info.remarkField).AsBytes();
+    }
+    return std::string();
 }
 
 void RefreshIncomeList() { RefreshList(LedgerKind::Income); }

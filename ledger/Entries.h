@@ -4,6 +4,8 @@
 // Every routine opens the file it needs and closes it before returning.
 #pragma once
 
+#include <string>
+
 #include "ledger/LedgerKind.h"
 
 namespace ledger {
@@ -25,6 +27,10 @@ void CommitEntry();
 void RefreshIncomeList();
 void RefreshExpenseList();
 void RefreshList(LedgerKind kind);
+
+// The current record's field for a list column, as the list shows it: the
+// time by the date-time rule, the amount as decimal text, texts unchanged.
+std::string RecordColumnText(LedgerKind kind, int column);
 
 // Selection change of the kind combo box: the category combo box gets the
 // kind's four items, none selected.

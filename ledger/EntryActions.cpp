@@ -3,8 +3,9 @@
 #include <string>
 
 #include "db/Database.h"
-#include "ledger/LedgerKind.h"
+#include "ledger/Entries.h"
 #include "ledger/Handlers.h"
+#include "ledger/LedgerKind.h"
 #include "ledger/MainWindow.h"
 #include "runtime/Clipboard.h"
 #include "runtime/Controls.h"
@@ -43,18 +44,14 @@ bool KindOnCurrentPage(LedgerKind& kind) {
 }
 
 // Compares the record under evaluation with the selected row, column by
-// column as the list renders a record.
+// column as the list shows a record.
 bool IsSelectedRecord(LedgerKind kind) {
-    const LedgerKindInfo& info = InfoFor(kind);
     runtime::Control& list = ListOf(kind);
     int row = runtime::ListSelection(list);
     if (row < 0) return false;
-    return runtime::DateTimeToText(db::ReadField(info.timeField).AsFloating()) ==
-               runtime::ListCellText(list, row, kTimeColumn) &&
-           db::ReadField(info.categoryField).AsBytes() == runtime::ListCellText(list, row, kCategoryColumn) &&
-           runtime::IntegerToText(db::ReadField(info.amountField).AsInteger()) ==
-               runtime::ListCellText(list, row, kAmountColumn) &&
-           db::ReadField(info.remarkField).AsBytes() == runtime::ListCellText(list, row, kRemarkColumn);
+    for (int column = 0; column < kListColumnCount; ++column)
+        if (RecordColumnText(kind, column) != runtime::ListCellText(list, row, column)) return false;
+    return true;
 }
 
 // Finds, deletes and packs away the record of the selected row; true when

@@ -29,31 +29,39 @@ namespace runtime {
 namespace {
 constexpr const char* kDefaultSignature = "Talvo";
 
-// The about box: a framed block, one line per note.
-constexpr const char* kDefaultAboutText =
-    "┏━━━━━━━━━━━━━━━━━━━━━━━━┓\r\n"
-    "┃  欢迎使用 Quenlark 家庭记账本！                ┃\r\n"
-    "┃  部分安全软件可能误报本软件，请放心使用。      ┃\r\n"
-    "┃  作者联系方式：见状态栏                        ┃\r\n"
-    "┃  本软件为免费软件，任何人不得用于出售。        ┃\r\n"
-    "┃  感谢所有为本软件提供帮助的朋友。              ┃\r\n"
-    "┃  欢迎通过“意见反馈”页提出您的宝贵建议！      ┃\r\n"
-    "┗━━━━━━━━━━━━━━━━━━━━━━━━┛";
-
 // Reads a REG_SZ override from the settings key, or false when absent.
 bool ReadOverride(const char* name, std::string& value) {
-  char buffer[2048];
-  DWORD size = sizeof buffer;
-  if (RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
+  DWORD size = 0;
+  if (RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
     return false;
   }
-  value.assign(buffer);
+  std::vector<char> buffer(size + 1, '\0');
+  if (RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &size) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  value.assign(buffer.data());
   return true;
 }
 
 std::string Setting(const char* name, const char* fallback) {
   std::string value;
   return ReadOverride(name, value) ? value : std::string(fallback);
+}
+
+// The about box: a framed block, one line per note.
+std::string DefaultAboutText() {
+  std::string contact = Setting("AuthorContact", QUENLARK_AUTHOR_CONTACT);
+  return std::string("┏━━━━━━━━━━━━━━━━━━━━━━━━┓\r\n"
+                     "┃  欢迎使用 Quenlark 家庭记账本！\r\n"
+                     "┃  部分安全软件可能误报本软件，请放心使用。\r\n"
+                     "┃  作者：Talvo  QQ：") +
+         contact +
+         "\r\n"
+         "┃  本软件为免费软件，任何人不得用于出售。\r\n"
+         "┃  感谢所有为本软件提供帮助的朋友。\r\n"
+         "┃  欢迎在“意见反馈”页提出您的宝贵建议！\r\n"
+         "┗━━━━━━━━━━━━━━━━━━━━━━━━┛";
 }
 
 bool WriteValue(const char* name, DWORD type, const void* data, DWORD size) {
@@ -110,7 +118,10 @@ std::string NoticePageAddress() { return Setting("NoticePage", QUENLARK_NOTICE_P
 std::string ConnectivityPageAddress() { return Setting("ConnectivityPage", QUENLARK_CONNECTIVITY_PAGE); }
 std::string AuthorContactNumber() { return Setting("AuthorContact", QUENLARK_AUTHOR_CONTACT); }
 std::string DecorativeSignature() { return Setting("Signature", kDefaultSignature); }
-std::string AboutText() { return Setting("AboutText", kDefaultAboutText); }
+std::string AboutText() {
+  std::string text;
+  return ReadOverride("AboutText", text) ? text : DefaultAboutText();
+}
 
 bool SetSetting(const std::string& name, const std::string& value) {
   if (name == kFeedbackPasswordValue) return false;  // only through StoreFeedbackPassword

@@ -92,6 +92,23 @@ TEST_F(Locking, WholeFileLockRecordsBytesAndHandsThemBackOnRelease) {
   db::CloseDatabase();
 }
 
+TEST_F(Locking, AFailedWholeFileLockRestoresTheHeldBytes) {
+  OpenLedger(5);
+  ASSERT_EQ(database_->LockRecord(1, true), 0);
+  HelperProcess holder("hold-byte", {path_, std::to_string(RecordByte(3))});
+  ASSERT_TRUE(holder.WaitForSignal("ready", kHelperTimeoutMs));
+  EXPECT_TRUE(IsConflict(database_->LockByte(db::kWholeFileOffset, true)));
+  EXPECT_TRUE(IsConflict(database_->LockExclusive()));
+  EXPECT_EQ(database_->ExclusiveDepth(), 0);
+  holder.Signal("release");
+  EXPECT_EQ(holder.Wait(kHelperTimeoutMs), 0);
+  EXPECT_EQ(database_->HeldLockCount(), 1u);
+  EXPECT_TRUE(HeldElsewhere(RecordByte(1))) << "record 1 is locked again";
+  EXPECT_FALSE(HeldElsewhere(RecordByte(2))) << "nothing of the failed locks stays";
+  EXPECT_EQ(database_->LockRecord(1, false), 0);
+  db::CloseDatabase();
+}
+
 TEST_F(Locking, ExclusiveLockLeavesHeldRecordsToTheirHolder) {
   OpenLedger(6);
   ASSERT_EQ(database_->LockRecord(1, true), 0);

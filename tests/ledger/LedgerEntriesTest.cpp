@@ -268,6 +268,20 @@ TEST_F(CommitTest, FailedAppendLeavesTheOldestEntryUntouched) {
     EXPECT_EQ(Text("编辑框金额"), "55");
 }
 
+TEST_F(CommitTest, MissingFileIsReportedByTheCommitAndNotCreated) {
+    ASSERT_TRUE(runtime::WriteWholeFile(ExpensePath(), EmptyLedgerImage(ImageKind::Expense)));
+    Start();
+    ShowPage(kIncomePage);
+    ASSERT_EQ(Boxes().size(), 1u) << "the start-up refresh of the income list";
+    Click("按钮2");
+    EXPECT_FALSE(runtime::FileExists(IncomePath()));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text, std::string(kCommitFailedPrefix) + db::ErrorMessageFor(db::kErrFileNotFound));
+    EXPECT_EQ(Boxes()[1].caption, kCommitFailedCaption);
+    EXPECT_EQ(Text("编辑框备注"), kRemarkPlaceholder);
+    EXPECT_EQ(Page(), kIncomePage);
+}
+
 // ---- list refresh -----------------------------------------------------------
 
 TEST_F(ListTest, TimeColumnFollowsTheDateTimeRule) {

@@ -44,7 +44,8 @@ class PrintingTest : public testing::Test {
   }
   void TearDown() override { runtime::SetPrinterDcProvider(previous_); }
 
-  // The printed job as UTF-8 text with a form feed after each page.
+  // The printed job as UTF-8 text with a form feed after each page; its
+  // page size as pdfinfo gives it goes to pageSize_.
   std::string PrintedText() {
     std::string result;
     bool finished = testsupport::RunHostProgramFor(
@@ -53,10 +54,14 @@ class PrintingTest : public testing::Test {
         folder_.File("job.txt"), kConvertTimeoutMs, result);
     EXPECT_TRUE(finished) << "the printed text did not come back in time";
     EXPECT_NE(result.rfind("ERROR:", 0), 0u) << result;
-    return result;
+    size_t lineEnd = result.find('\n');
+    if (result.rfind("PAGE SIZE: ", 0) != 0 || lineEnd == std::string::npos) return result;
+    pageSize_ = result.substr(0, lineEnd);
+    return result.substr(lineEnd + 1);
   }
 
   testsupport::TempFolder folder_;
+  std::string pageSize_;
   Printed printed_;
   runtime::PrinterDcProvider previous_;
 };
@@ -86,6 +91,7 @@ TEST_F(PrintingTest, PrintsGbkLinesOnA4WithAPageBreak) {
   EXPECT_FALSE(job.Started());
 
   std::string text = PrintedText();
+  EXPECT_NE(pageSize_.find("(A4)"), std::string::npos) << pageSize_;
   size_t pageEnd = text.find('\f');
   ASSERT_NE(pageEnd, std::string::npos) << text;
   std::string first = text.substr(0, pageEnd);
@@ -99,6 +105,22 @@ TEST_F(PrintingTest, PrintsGbkLinesOnA4WithAPageBreak) {
   EXPECT_NE(second.find("line " + std::to_string(kBreakingLines)), std::string::npos);
   EXPECT_NE(second.find("footer"), std::string::npos);
   EXPECT_EQ(second.find('\f'), second.size() - 1) << "exactly two pages";
+}
+
+TEST_F(PrintingTest, ThePrinterDcTakesThePaperAskedFor) {
+  struct Case {
+    short paper;
+    int widthMm, heightMm;
+  } cases[] = {{DMPAPER_A4, 210, 297}, {DMPAPER_LETTER, 216, 279}};
+  for (const Case& c : cases) {
+    HDC dc = runtime::CreatePrinterDc(kPrinter, c.paper);
+    ASSERT_NE(dc, nullptr);
+    int width = MulDiv(GetDeviceCaps(dc, PHYSICALWIDTH), 254, GetDeviceCaps(dc, LOGPIXELSX) * 10);
+    int height = MulDiv(GetDeviceCaps(dc, PHYSICALHEIGHT), 254, GetDeviceCaps(dc, LOGPIXELSY) * 10);
+    DeleteDC(dc);
+    EXPECT_NEAR(width, c.widthMm, 1) << "paper " << c.paper;
+    EXPECT_NEAR(height, c.heightMm, 1) << "paper " << c.paper;
+  }
 }
 
 TEST_F(PrintingTest, ALineWiderThanThePageWraps) {

@@ -29,7 +29,8 @@ class SettingsTest : public testing::Test {
  protected:
   void TearDown() override {
     runtime::StoreFeedbackPassword("");
-    for (const char* name : {"FeedbackServer", "FeedbackAccount", "FeedbackMailbox", "NoticePage", "Signature"}) {
+    for (const char* name : {"FeedbackServer", "FeedbackAccount", "FeedbackMailbox", "NoticePage", "Signature",
+                              "AuthorContact", "AboutText"}) {
       runtime::ClearSetting(name);
     }
   }
@@ -78,6 +79,15 @@ TEST_F(SettingsTest, OverridesReplaceDefaultsUntilCleared) {
   runtime::ClearSetting("Signature");
   EXPECT_EQ(runtime::DecorativeSignature(), builtIn);
   EXPECT_FALSE(runtime::SetSetting(runtime::kFeedbackPasswordValue, "plain")) << "a clear-text password setting";
+}
+
+TEST_F(SettingsTest, TheAboutTextNamesTheContactAndMayBeReplacedByALongText) {
+  ASSERT_TRUE(runtime::SetSetting("AuthorContact", "123456789"));
+  EXPECT_NE(runtime::AboutText().find("123456789"), std::string::npos);
+  EXPECT_EQ(runtime::AuthorContactNumber(), "123456789");
+  std::string longText(6000, 'a');
+  ASSERT_TRUE(runtime::SetSetting("AboutText", longText));
+  EXPECT_TRUE(runtime::AboutText() == longText);
 }
 
 TEST(WorkerThread, RunsTheRoutineOnAnotherThreadWithoutBeingJoined) {
