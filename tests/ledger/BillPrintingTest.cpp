@@ -141,7 +141,7 @@ class BillPrintingTest : public LedgerWindowFixture {
     runtime::SetChecked(Control("选择框1"), withTime);
   }
 
-  // The non-empty lines of the printout, as UTF-8.
+  // The non-empty lines of the printout, as UTF-8, after its A4 page size.
   std::vector<std::string> PrintedLines() {
     std::string text;
     const bool finished = testsupport::RunHostProgramFor(
@@ -150,6 +150,11 @@ class BillPrintingTest : public LedgerWindowFixture {
         folder_.File("job.txt"), kConvertTimeoutMs, text);
     EXPECT_TRUE(finished) << "the printout did not come back in time";
     EXPECT_NE(text.rfind("ERROR:", 0), 0u) << text;
+    // The first line tells the paper of the printed page.
+    const size_t firstBreak = text.find('\n');
+    const std::string pageSize = text.substr(0, firstBreak);
+    EXPECT_NE(pageSize.find("(A4)"), std::string::npos) << pageSize;
+    text = firstBreak == std::string::npos ? std::string() : text.substr(firstBreak + 1);
     std::vector<std::string> lines;
     std::string line;
     for (char c : text + "\n") {
