@@ -1,14 +1,16 @@
 #include "ledger/Pages.h"
 
 #include <climits>
+#include <string>
 
 #include "ledger/Appearance.h"
 #include "ledger/Entries.h"
-#include "ledger/LocalClock.h"
 #include "ledger/Handlers.h"
+#include "ledger/LocalClock.h"
 #include "ledger/MainWindow.h"
 #include "ledger/Printing.h"
 #include "runtime/Controls.h"
+#include "runtime/Conversions.h"
 
 namespace ledger {
 
@@ -26,6 +28,13 @@ constexpr int kStatisticsPage = 4;
 constexpr std::int32_t kPrintItem = 4;
 constexpr std::int32_t kStatisticsItem = 5;
 constexpr std::int32_t kFeedbackItem = 6;
+
+// Hour, minute and second of a time without leading zeros, joined by ':'.
+std::string ClockText(runtime::OleDate time) {
+  runtime::DateTimeParts parts{};
+  if (!runtime::SplitOleDate(time, parts)) return std::string();
+  return std::to_string(parts.hour) + ":" + std::to_string(parts.minute) + ":" + std::to_string(parts.second);
+}
 
 const runtime::HandlerEntry kHandlers[] = {
     {"ShowPrintPage", [](const runtime::EventArgs&) { ShowPrintPage(); }},
@@ -66,13 +75,6 @@ void RefreshCurrentList() {
   } else if (page == kExpensePage) {
     RefreshExpenseList();
   }
-}
-
-std::string ClockText(runtime::OleDate time) {
-  runtime::DateTimeParts parts{};
-  if (!runtime::SplitOleDate(time, parts)) return std::string();
-  return std::to_string(parts.hour) + ":" + std::to_string(parts.minute) + ":" +
-         std::to_string(parts.second);
 }
 
 void UpdateClock() {

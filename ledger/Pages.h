@@ -3,9 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-
-#include "runtime/Conversions.h"
 
 namespace ledger {
 
@@ -32,12 +29,9 @@ void ShowFeedbackPage();
 // are left alone.
 void RefreshCurrentList();
 
-// Text of the clock label for a time: hour, minute and second without
-// leading zeros, joined by ':' ("9:5:7").
-std::string ClockText(runtime::OleDate time);
-
 // Elapsed event of `时钟1`: the clock label shows the current local time,
-// read once.
+// read once, as hour, minute and second without leading zeros joined by ':'
+// ("9:5:7").
 void UpdateClock();
 
 // Elapsed event of `时钟2`: the notice line returns to its default text.
