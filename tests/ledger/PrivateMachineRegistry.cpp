@@ -5,6 +5,7 @@
 namespace ledger_test {
 
 namespace {
+constexpr const char* kTestKeyParent = "Software\\QuenlarkTests";
 constexpr const char* kTestKeyRoot = "Software\\QuenlarkTests\\Machine";
 }
 
@@ -25,7 +26,12 @@ PrivateMachineRegistry::~PrivateMachineRegistry() {
   if (!key_) return;
   RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
   RegCloseKey(key_);
-  if (owner_) RegDeleteTreeA(HKEY_CURRENT_USER, keyPath_.c_str());
+  if (!owner_) return;
+  RegDeleteTreeA(HKEY_CURRENT_USER, keyPath_.c_str());
+  // The common parents go with the last private key (deleting a key that
+  // still has subkeys fails and leaves it).
+  RegDeleteKeyA(HKEY_CURRENT_USER, kTestKeyRoot);
+  RegDeleteKeyA(HKEY_CURRENT_USER, kTestKeyParent);
 }
 
 std::string PrivateMachineRegistry::NewKeyPath() {
