@@ -50,20 +50,26 @@ bool WaitSocket(SOCKET s, bool forWrite, unsigned milliseconds) {
   return ready > 0 && FD_ISSET(s, &set) && !FD_ISSET(s, &errors);
 }
 
-// Connects without blocking for longer than the time-out.
-SOCKET ConnectWithin(const addrinfo* address, unsigned milliseconds) {
+// Connects without blocking for longer than the time-out; error receives
+// the Winsock error of a failed attempt.
+SOCKET ConnectWithin(const addrinfo* address, unsigned milliseconds, int& error) {
   SOCKET s = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
-  if (s == INVALID_SOCKET) return s;
+  if (s == INVALID_SOCKET) {
+    error = WSAGetLastError();
+    return s;
+  }
   u_long nonBlocking = 1;
   ioctlsocket(s, FIONBIO, &nonBlocking);
-  int result = connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen));
-  bool connected = result == 0 || (WSAGetLastError() == WSAEWOULDBLOCK && WaitSocket(s, true, milliseconds));
-  if (connected) {
-    int error = 0;
-    int size = sizeof error;
-    connected = getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 && error == 0;
+  error = 0;
+  if (connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen)) != 0) {
+    error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) {
+      error = WaitSocket(s, true, milliseconds) ? 0 : WSAETIMEDOUT;
+      int size = sizeof error;
+      if (error == 0) getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+    }
   }
-  if (!connected) {
+  if (error != 0) {
     closesocket(s);
     return INVALID_SOCKET;
   }
@@ -223,11 +229,12 @@ bool SmtpSender::Connect(const std::string& server, const std::string& account, 
   if (getaddrinfo(server.c_str(), std::to_string(port).c_str(), &hints, &addresses) != 0) {
     return Fail("cannot resolve " + server);
   }
+  int error = 0;
   for (const addrinfo* a = addresses; a && socket_ == INVALID_SOCKET; a = a->ai_next) {
-    socket_ = ConnectWithin(a, replyTimeoutMs);
+    socket_ = ConnectWithin(a, replyTimeoutMs, error);
   }
   freeaddrinfo(addresses);
-  if (!Connected()) return Fail("cannot connect to " + server);
+  if (!Connected()) return Fail("cannot connect to " + server + " (Winsock error " + std::to_string(error) + ")");
 
   int code = 0;
   std::string reply;

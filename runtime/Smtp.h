@@ -28,13 +28,16 @@ class SmtpSender {
 
   // Connects, reads the greeting, says EHLO (HELO when refused) and logs in
   // with AUTH LOGIN when the server offers it and an account is given.
-  // Every reply is awaited at most replyTimeoutMs. True when ready to send.
+  // Connecting and every reply are awaited at most replyTimeoutMs each, so
+  // a server that stops answering costs the caller at most that long per
+  // step (a silent server: one time-out). True when ready to send.
   bool Connect(const std::string& server, const std::string& account, const std::string& password,
                int port = kSmtpDefaultPort, unsigned replyTimeoutMs = kSmtpDefaultReplyTimeoutMs);
 
   // Sends one mail. Recipient lists hold addresses; copies appear in the Cc
   // header, blind copies in no header. lastAddress (empty = sender) is the
-  // envelope sender (MAIL FROM). True when the server accepted the mail.
+  // envelope sender (MAIL FROM). True when the server accepted the mail;
+  // each reply is awaited at most the time-out given to Connect.
   bool Send(const std::string& subject, const std::string& body, const std::vector<std::string>& recipients,
             const std::vector<std::string>& copies, const std::vector<std::string>& blindCopies,
             const std::string& sender, const std::string& lastAddress = std::string());

@@ -10,7 +10,7 @@ namespace testsupport {
 
 namespace {
 constexpr const char* kPython = "/usr/bin/python3";
-constexpr const char* kKill = "/bin/kill";
+constexpr DWORD kStopTimeoutMs = 3000;
 constexpr DWORD kPollMs = 20;
 
 using UnixNameFn = char*(CDECL*)(const WCHAR*);
@@ -111,8 +111,11 @@ bool StartHostProgram(const std::vector<std::string>& argv) {
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return false;
   }
-  if (process.hProcess) CloseHandle(process.hProcess);
-  if (process.hThread) CloseHandle(process.hThread);
+  // For a host program Wine fills in no handles; the rest is not to be trusted then.
+  if (process.hProcess) {
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
   return true;
 }
 
@@ -142,8 +145,13 @@ bool HostServer::Start(const std::string& script, const std::vector<std::string>
 
 void HostServer::Stop() {
   if (!pid_) return;
+  std::string gone = folder_.File("ready.gone");
   DeleteFileA(folder_.File("ready").c_str());
-  StartHostProgram({kKill, std::to_string(pid_)});
+  std::string unused;
+  if (!WaitForFile(gone, kStopTimeoutMs, unused)) {
+    std::fprintf(stderr, "test server %d did not stop within %lu ms\n", pid_, kStopTimeoutMs);
+  }
+  DeleteFileA(gone.c_str());
   pid_ = 0;
   port_ = 0;
 }

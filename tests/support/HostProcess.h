@@ -2,7 +2,7 @@
 // test: local servers and command-line tools. Wine starts an ELF program
 // given to CreateProcessA but hands back no process handle, so a program
 // reports through files in a private folder, and a server is stopped by
-// deleting its ready file and by kill.
+// deleting its ready file.
 #pragma once
 
 #include <string>
@@ -40,7 +40,7 @@ bool RunHostProgramFor(const std::vector<std::string>& argv, const std::string& 
 
 // A loopback server script run by /usr/bin/python3. The script is given
 // "--ready <file>" first, writes "<port> <pid>" there atomically once it
-// listens, and exits when that file disappears.
+// listens, and when that file disappears writes "<file>.gone" and exits.
 class HostServer {
  public:
   HostServer() = default;
@@ -51,6 +51,7 @@ class HostServer {
   // Starts the script with the arguments and waits up to timeoutMs for it
   // to listen. False (with the reason in Error()) when it does not.
   bool Start(const std::string& script, const std::vector<std::string>& args, unsigned timeoutMs = 10000);
+  // Tells the server to end and waits (a few seconds at most) until it has.
   void Stop();
 
   int Port() const { return port_; }

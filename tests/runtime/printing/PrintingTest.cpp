@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "support/HostProcess.h"
 
@@ -16,7 +18,8 @@ namespace {
 
 constexpr const char* kPrinter = "QuenlarkPDF";
 constexpr unsigned kConvertTimeoutMs = 40000;
-constexpr int kBreakingLines = 90;  // more than an A4 page holds at 11 points
+constexpr int kBreakingLines = 90;
+constexpr DWORD kDialogTimeoutMs = 10000;  // more than an A4 page holds at 11 points
 
 // Texts in GBK for printing, and the UTF-8 that the text extraction gives.
 constexpr const char* kTitleGbk = "_______\xCA\xD5\xC8\xEB\xD5\xCB\xB5\xA5_______";  // _______收入账单_______
@@ -27,6 +30,34 @@ constexpr const char* kRowUtf8 = "\xE5\xB7\xA5\xE8\xB5\x84\xE6\x94\xB6\xE5\x85\x
 std::string PrintDir() {
   const char* dir = std::getenv("QUENLARK_PRINT_DIR");
   return dir ? dir : "";
+}
+
+BOOL CALLBACK MatchOwnDialog(HWND window, LPARAM found) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char name[32];
+  GetClassNameA(window, name, sizeof name);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window) || std::string(name) != "#32770") return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// Waits for this process's dialog and presses one of its buttons, from
+// another thread, as the person at the print dialog would.
+std::thread PressDialogButton(int button, std::atomic<bool>& pressed) {
+  return std::thread([button, &pressed] {
+    ULONGLONG deadline = GetTickCount64() + kDialogTimeoutMs;
+    while (GetTickCount64() < deadline) {
+      HWND dialog = nullptr;
+      EnumWindows(MatchOwnDialog, reinterpret_cast<LPARAM>(&dialog));
+      if (dialog) {
+        PostMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+        pressed = true;
+        return;
+      }
+      Sleep(20);
+    }
+  });
 }
 
 struct Printed {
@@ -145,6 +176,34 @@ TEST_F(PrintingTest, ALineWiderThanThePageWraps) {
     if (c != '\n') joined += c;
   }
   EXPECT_EQ(joined, utf8) << "wrapping lost or split characters";
+}
+
+TEST_F(PrintingTest, TheRealPrintDialogStartsAnA4JobOrNothingWhenCancelled) {
+  runtime::SetPrinterDcProvider(runtime::PrinterDcProvider());
+  {
+    std::atomic<bool> pressed{false};
+    std::thread person = PressDialogButton(IDCANCEL, pressed);
+    runtime::PrintJob job;
+    bool started = job.Start(runtime::kPaperTypeA4);
+    person.join();
+    ASSERT_TRUE(pressed) << "no print dialog within " << kDialogTimeoutMs << " ms";
+    EXPECT_FALSE(started);
+    job.Print("ignored");
+    job.End();
+    EXPECT_EQ(job.PagesPrinted(), 0);
+  }
+  std::atomic<bool> pressed{false};
+  std::thread person = PressDialogButton(IDOK, pressed);
+  runtime::PrintJob job;
+  bool started = job.Start(runtime::kPaperTypeA4);
+  person.join();
+  ASSERT_TRUE(pressed);
+  ASSERT_TRUE(started);
+  job.Print(kTitleGbk);
+  job.End();
+  std::string text = PrintedText();
+  EXPECT_NE(text.find(kTitleUtf8), std::string::npos) << text;
+  EXPECT_NE(pageSize_.find("(A4)"), std::string::npos) << pageSize_;
 }
 
 TEST_F(PrintingTest, WithoutAJobOutputAndEndAreIgnored) {

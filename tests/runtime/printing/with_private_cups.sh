@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command beside a private cupsd: configuration, spool, logs and the
 # listening socket all live in a fresh temporary folder, nothing system-wide.
-# The daemon has one printer, QuenlarkPDF (the cups-pdf PostScript driver),
+# The daemon has one printer, the default, QuenlarkPDF (the cups-pdf PostScript driver),
 # whose jobs land as PostScript in $QUENLARK_PRINT_DIR/job.ps.
 # Exports CUPS_SERVER and QUENLARK_PRINT_DIR for the command.
 # Exits non-zero, loudly, when the daemon or the printer cannot be set up.
@@ -77,6 +77,7 @@ done
 export CUPS_SERVER="$ROOT/cups.sock"
 lpadmin -p "$PRINTER" -E -v "file://$ROOT/out/job.ps" -P "$PPD" -o printer-error-policy=abort-job \
   || fail "lpadmin could not add $PRINTER"
+lpadmin -d "$PRINTER" || fail "lpadmin could not make $PRINTER the default"
 lpstat -p "$PRINTER" >/dev/null 2>&1 || fail "$PRINTER is not listed"
 
 export QUENLARK_PRINT_DIR="$ROOT/out"

@@ -16,10 +16,13 @@ def report_ready(ready_path, port):
 
 
 def end_when_released(ready_path):
-    """Ends the process when the ready file goes away or the life is over."""
+    """Ends the process when the ready file goes away or the life is over;
+    says so in '<ready_path>.gone' first."""
     def watch():
         started = time.monotonic()
         while os.path.exists(ready_path) and time.monotonic() - started < MAX_LIFE_SECONDS:
             time.sleep(POLL_SECONDS)
+        with open(ready_path + ".gone", "w") as f:
+            f.write("%d\n" % os.getpid())
         os._exit(0)
     threading.Thread(target=watch, daemon=True).start()

@@ -3,6 +3,7 @@
 --mode accept   offers AUTH LOGIN, checks the login against --user and
                 --password-file, stores each mail as JSON in --out
 --mode reject   answers 554 to every RCPT TO
+--mode reject-data  accepts recipients, answers 552 at the end of the data
 --mode silent   accepts connections and never says a word
 """
 import argparse
@@ -20,7 +21,7 @@ import serverlife
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--ready", required=True)
-parser.add_argument("--mode", choices=["accept", "reject", "silent"], required=True)
+parser.add_argument("--mode", choices=["accept", "reject", "reject-data", "silent"], required=True)
 parser.add_argument("--user", default="")
 parser.add_argument("--password-file", default="")
 parser.add_argument("--out", default="")
@@ -55,6 +56,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if args.mode == "reject-data":
+            return "552 5.3.4 message refused"
         raw = envelope.original_content
         message = email.message_from_bytes(raw)
         subject = b"".join(part if isinstance(part, bytes) else part.encode("ascii")

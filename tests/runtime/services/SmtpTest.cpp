@@ -58,7 +58,7 @@ class SmtpTest : public testing::Test {
 
 TEST_F(SmtpTest, LogsInAndSendsAMimeMailWithGbkSubjectAndBody) {
   ASSERT_TRUE(StartServer("accept")) << server_.Error();
-  // Lines starting with dots must survive the DATA section's dot-stuffing.
+  // Lines of dots and line breaks come through as typed.
   std::string body =
       "\xCF\xE0\xB9\xD8\xC1\xAA\xCF\xB5\xB7\xBD\xCA\xBD\xA3\xBA\r\n"  // 相关联系方式：
       ".\r\n..two dots\r\n\xB2\xE2\xCA\xD4\xD5\xFD\xCE\xC4";               // 测试正文
@@ -108,13 +108,21 @@ TEST_F(SmtpTest, AWrongPasswordFailsTheConnectWithoutShowingIt) {
   EXPECT_FALSE(sender.Send("s", "b", {kUser}, {}, {}, kUser));
 }
 
-TEST_F(SmtpTest, ARejectedRecipientIsAnHonestFailure) {
-  ASSERT_TRUE(StartServer("reject")) << server_.Error();
-  runtime::SmtpSender sender;
-  ASSERT_TRUE(sender.Connect("127.0.0.1", "", "", server_.Port())) << sender.LastError();
-  EXPECT_FALSE(sender.Send("s", "b", {kUser}, {}, {}, kUser));
-  EXPECT_NE(sender.LastError().find("554"), std::string::npos) << sender.LastError();
-  EXPECT_TRUE(sender.Connected()) << "the session stays usable after RSET";
+TEST_F(SmtpTest, A5xxAnswerIsAnHonestFailure) {
+  struct Case {
+    const char* mode;
+    const char* code;
+  } cases[] = {{"reject", "554"}, {"reject-data", "552"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_TRUE(StartServer(c.mode)) << server_.Error();
+    runtime::SmtpSender sender;
+    ASSERT_TRUE(sender.Connect("127.0.0.1", "", "", server_.Port())) << sender.LastError();
+    EXPECT_FALSE(sender.Send("s", "b", {kUser}, {}, {}, kUser));
+    EXPECT_NE(sender.LastError().find(c.code), std::string::npos) << sender.LastError();
+    EXPECT_TRUE(sender.Connected()) << "the session stays usable after RSET";
+    server_.Stop();
+  }
 }
 
 TEST_F(SmtpTest, ASilentServerFailsWithinTheReplyTimeout) {
@@ -125,6 +133,7 @@ TEST_F(SmtpTest, ASilentServerFailsWithinTheReplyTimeout) {
   ULONGLONG took = GetTickCount64() - start;
   EXPECT_GE(took, kShortReplyMs - 50);
   EXPECT_LT(took, kShortReplyMs + 1000) << "took " << took << " ms";
+  EXPECT_NE(sender.LastError().find("greeting"), std::string::npos) << sender.LastError();
   EXPECT_FALSE(sender.Connected());
 }
 
