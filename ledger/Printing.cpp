@@ -34,6 +34,9 @@ constexpr const char* kExpenseBillTitle = "_______支出账单_______";
 constexpr const char* kIncomeColumnLine = "收入时间——收入方式——收入金额——收入备注";
 constexpr const char* kExpenseColumnLine = "支出时间——支出方式——支出金额——支出备注";
 constexpr const char* kTimeLinePrefix = "本文打印于：";
+constexpr const char* kExpenseHeadingTitle = "支出账单";
+constexpr const char* kIncomeHeadingTitle = "收入账单";
+constexpr const char* kNoExpenseText = "无支出账单";
 constexpr const char* kNoIncomeText = "无收入账单\r\n\r\n\r\n";
 constexpr const char* kLineBreak = "\r\n";
 constexpr int kHeadingUnderscores = 35;
@@ -137,9 +140,9 @@ void PrintBills() {
 void BuildStatistics() {
   runtime::Control& box = MainControl(kStatisticsBoxName);
   runtime::SetText(box, std::string());
-  AppendSection(box, "支出账单", std::string("无支出账单") + Repeated(kLineBreak, kNoExpenseLineBreaks),
+  AppendSection(box, kExpenseHeadingTitle, kNoExpenseText + Repeated(kLineBreak, kNoExpenseLineBreaks),
                 ExpenseSource());
-  AppendSection(box, "收入账单", kNoIncomeText, IncomeSource());
+  AppendSection(box, kIncomeHeadingTitle, kNoIncomeText, IncomeSource());
 }
 
 std::span<const runtime::HandlerEntry> PrintingHandlers() { return kHandlers; }
