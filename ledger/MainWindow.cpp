@@ -52,9 +52,11 @@ runtime::Window& TheMainWindow() {
 runtime::Control& MainControl(const char* name) { return runtime::GetControl(TheMainWindow(), name); }
 
 void OnMainWindowCreated(const runtime::EventArgs&) {
-  // Steps 1 to 12: skin background, control skin options, the skin on the
-  // window, the credit line, the menu callback, the translucent panel and
-  // the navigation bar, the first transparent controls.
+  // Steps 1 to 12: skin background (the stored colour from
+  // StoredBackgroundColour, else the built-in picture), control skin options,
+  // the skin on the window, the credit line, the menu callback (OnMainMenuButton),
+  // the translucent panel and the navigation bar (OnNavItemClicked), the first
+  // transparent controls.
   ShowDate();
   // Step 14: the other transparent controls.
   runtime::SetVisible(TheMainWindow(), true);
