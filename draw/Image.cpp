@@ -19,6 +19,7 @@ constexpr std::size_t kPaletteHeader = 8;    // flags, count
 constexpr std::size_t kGuidBytes = 16;
 constexpr double kPi = 3.1415926535;
 constexpr float kRoundingSlack = 1e-3f;  // float noise below a whole pixel
+constexpr int kPixelOffsetHalf = 4;
 
 struct NativePropertyItem {
   PROPID tag;
@@ -453,6 +454,9 @@ bool Bitmap::Rotate(float angle, Bitmap& target, std::optional<Argb> background,
     graphics.FillRectangle(brush, 0, 0, W, H);
   }
   if (interpolationMode) graphics.SetInterpolationMode(*interpolationMode);
+  // Pixel centres at half coordinates: with a half-pixel centring offset
+  // (odd size differences) the edge rows and columns then still land inside.
+  graphics.SetPixelOffsetMode(kPixelOffsetHalf);
   Matrix matrix;
   if (!matrix.Create()) return false;
   matrix.Translate(W / 2, H / 2);
