@@ -359,7 +359,9 @@ TEST(TextArrays, DriverStringNeedsAPositionPerGlyph) {
     std::vector<PointF> positions(c.positions);
     graphics.DrawDriverString("abc", Font(), SolidBrush(), positions, c.flags, Matrix());
     EXPECT_EQ(driverCalls, c.called ? 1 : 0) << c.name;
-    if (!c.called) EXPECT_EQ(lastGdiplusStatus, kStatusInvalidParameter) << c.name;
+    if (!c.called) {
+      EXPECT_EQ(lastGdiplusStatus, kStatusInvalidParameter) << c.name;
+    }
   }
   std::vector<PointF> three(3);
   EXPECT_TRUE(graphics.DrawDriverString("abc", Font(), SolidBrush(), three, std::nullopt, Matrix()))

@@ -262,7 +262,9 @@ TEST(Codecs, EncoderTableAndLookup) {
   for (const auto& c : cases) {
     GbkText clsid = FindEncoderClsid(c.format);
     EXPECT_EQ(!clsid.empty(), c.found) << c.format;
-    if (c.found) EXPECT_EQ(TextToClsid(clsid).size(), 16u);
+    if (c.found) {
+      EXPECT_NE(TextToClsid(clsid), ByteSet(16, 0)) << c.format;
+    }
   }
 }
 

@@ -318,7 +318,10 @@ TEST(Regions, GetDataIsEmptyOnFailureAndCreateFromDataStaysInsideTheBytes) {
     Region region;
     EXPECT_EQ(region.CreateFromData(bytes, c.size), c.called);
     EXPECT_EQ(seenRegionSize, c.passed);
-    if (c.called) EXPECT_EQ(seenRegionData, bytes.data());
-    else EXPECT_EQ(lastGdiplusStatus, kStatusInvalidParameter);
+    if (c.called) {
+      EXPECT_EQ(seenRegionData, bytes.data());
+    } else {
+      EXPECT_EQ(lastGdiplusStatus, kStatusInvalidParameter);
+    }
   }
 }
