@@ -11,6 +11,14 @@ constexpr int kOffsetY = 5;
 constexpr std::size_t kDestinationPoints = 3;
 using flat::Count;
 using flat::Data;
+
+// GDI+ reads three destination points; fewer is refused before the call.
+template <class Point>
+bool ThreeGiven(const std::vector<Point>& points) {
+  if (points.size() >= kDestinationPoints) return true;
+  lastGdiplusStatus.store(kStatusInvalidParameter);
+  return false;
+}
 }  // namespace
 
 bool Matrix::Delete() { return GDIP_DELETE(GdipDeleteMatrix, handle_); }
@@ -19,14 +27,6 @@ bool Matrix::Create() { return Adopt(GDIP_CALL(GdipCreateMatrix, &handle_), hand
 
 bool Matrix::CreateFromElements(float m11, float m12, float m21, float m22, float dx, float dy) {
   return Adopt(GDIP_CALL(GdipCreateMatrix2, m11, m12, m21, m22, dx, dy, &handle_), handle_);
-}
-
-// GDI+ reads three destination points; fewer is refused before the call.
-template <class Point>
-bool ThreeGiven(const std::vector<Point>& points) {
-  if (points.size() >= kDestinationPoints) return true;
-  lastGdiplusStatus.store(kStatusInvalidParameter);
-  return false;
 }
 
 bool Matrix::CreateFromRect(const RectF& rect, std::vector<PointF>& points) {
