@@ -325,3 +325,30 @@ TEST(Regions, GetDataIsEmptyOnFailureAndCreateFromDataStaysInsideTheBytes) {
     }
   }
 }
+
+namespace {
+std::vector<void*> deletedObjects;
+int WINAPI RecordDelete(void* object) {
+  deletedObjects.push_back(object);
+  return kStatusOk;
+}
+}  // namespace
+
+TEST(Regions, DestroyingDeletesTheNativeRegionOnce) {
+  ScopedFlatFunction fake("GdipDeleteRegion", reinterpret_cast<void*>(&RecordDelete));
+  deletedObjects.clear();
+  {
+    Region region;
+    region.SetNativeHandle(reinterpret_cast<void*>(0x4450));
+    region.Destroy();
+    region.Destroy();
+  }
+  {
+    Region region;
+    region.SetNativeHandle(reinterpret_cast<void*>(0x4451));
+  }  // the destructor alone
+  EXPECT_EQ(deletedObjects, (std::vector<void*>{reinterpret_cast<void*>(0x4450), reinterpret_cast<void*>(0x4451)}));
+  lastGdiplusStatus = 1234;
+  EXPECT_FALSE(Region().Delete());
+  EXPECT_EQ(lastGdiplusStatus, 1234);
+}
