@@ -298,3 +298,44 @@ TEST(Drawing, ShapesFillTheirPixels) {
     EXPECT_EQ(bitmap.GetPixel(c.x, c.y), c.colour) << c.name;
   }
 }
+
+TEST(RoundTrips, BrushCreatorDefaultsAndFilledObjects) {
+  const struct {
+    const char* name;
+    std::function<int()> wrapMode;
+    int expected;
+  } cases[] = {
+      {"path gradient from points: clamp",
+       [] {
+         PathGradientBrush brush;
+         return brush.CreateFromPoints({{0, 0}, {4, 0}, {0, 4}}) ? brush.GetWrapMode() : -1;
+       },
+       4},
+      {"path gradient, given wrap",
+       [] {
+         PathGradientBrush brush;
+         return brush.CreateFromPoints({{0, 0}, {4, 0}, {0, 4}}, 1) ? brush.GetWrapMode() : -1;
+       },
+       1},
+      {"linear from rectangle: tile",
+       [] {
+         LinearGradientBrush brush;
+         return brush.CreateFromRectI(RectI{0, 0, 4, 4}, kRed, kBlue, 1) ? brush.GetWrapMode() : -1;
+       },
+       0},
+      {"linear from points: tile",
+       [] {
+         LinearGradientBrush brush;
+         return brush.CreateI(PointI{0, 0}, PointI{4, 0}, kRed, kBlue) ? brush.GetWrapMode() : -1;
+       },
+       0},
+      {"texture part: tile",
+       [] {
+         Bitmap picture;
+         TextureBrush brush;
+         return picture.Create(4, 4) && brush.CreateFromRect(picture, 0, 0, 2, 2) ? brush.GetWrapMode() : -1;
+       },
+       0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.wrapMode(), c.expected) << c.name;
+}

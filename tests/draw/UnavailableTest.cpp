@@ -78,6 +78,10 @@ TEST(Unavailable, AlwaysFailingOperationsReturnFalse) {
   ASSERT_TRUE(gradient.CreateFromRect(RectF{0, 0, 4, 4}, 0xFF000000, 0xFFFFFFFF));
   Matrix identity;
   ASSERT_TRUE(identity.Create());
+  PathGradientBrush pathGradient;
+  ASSERT_TRUE(pathGradient.CreateFromPath(path));
+  GraphicsPath filled;
+  ASSERT_TRUE(filled.Create());
   const struct {
     const char* name;
     std::function<bool()> call;
@@ -96,6 +100,8 @@ TEST(Unavailable, AlwaysFailingOperationsReturnFalse) {
       {"Graphics::Comment", [&] { return graphics.Comment(ByteSet{1, 2, 3}); }},
       {"Image::RemovePropertyItem", [&] { return bitmap.RemovePropertyItem(0x0320); }},
       {"LinearGradientBrush::RotateTransform", [&] { return gradient.RotateTransform(30); }},
+      {"PathGradientBrush::GetPath", [&] { return pathGradient.GetPath(filled); }},
+      {"PathGradientBrush::GetPath2", [&] { return pathGradient.GetPath2(filled); }},
   };
   for (const auto& c : cases) {
     lastGdiplusStatus = kStatusOk;
