@@ -243,7 +243,16 @@ TEST(MemoryStreams, AttachTakesOverAStreamAndItsBlock) {
   EXPECT_EQ(attached.GetStream(), stream);
   EXPECT_EQ(attached.GetHandle(), block);
   EXPECT_EQ(attached.ToBytes(), (ByteSet{4, 5, 6}));
-  attached.Release();  // releases the stream's one reference and frees the block
+  attached.Release();  // gives back its own reference; the block stays the caller's
   EXPECT_EQ(attached.GetHandle(), nullptr);
+  EXPECT_EQ(GlobalSize(block), 3u) << "a block is freed only by the wrapper that allocated it";
+  EXPECT_EQ(stream->AddRef(), 2u) << "the caller's reference is still held, and only it";
+  stream->Release();
   EXPECT_FALSE(attached.Attach(nullptr));
+  {
+    MemoryStream scoped;
+    EXPECT_TRUE(scoped.Attach(stream));
+  }  // destroyed while holding: again only its own reference goes
+  EXPECT_EQ(stream->Release(), 0u);
+  EXPECT_EQ(GlobalFree(block), nullptr);
 }
