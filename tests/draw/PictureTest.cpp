@@ -18,9 +18,9 @@ using drawtest::Rgb;
 
 namespace {
 
-constexpr Argb kRed = 0xFFFF0000;
-constexpr Argb kGreen = 0xFF00FF00;
-constexpr Argb kBlue = 0xFF0000FF;
+using drawtest::kRed;
+using drawtest::kGreen;
+using drawtest::kBlue;
 constexpr int kRotateNoneFlipX = 4;
 
 // 3 x 2: red, green, blue on top; blue, blue, half-transparent red below.
