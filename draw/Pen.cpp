@@ -45,16 +45,14 @@ bool Pen::SetUnit(float unit) { return GDIP_OK(GdipSetPenUnit, handle_, static_c
 bool Pen::SetLineCap(int startCap, int endCap, int dashCap) {
   return GDIP_OK(GdipSetPenLineCap197819, handle_, startCap, endCap, dashCap);
 }
-bool Pen::SetLineCap2(int startCap, int endCap, int dashCap) {
-  return GDIP_OK(GdipSetPenLineCap197819, handle_, startCap, endCap, dashCap);
-}
+bool Pen::SetLineCap2(int startCap, int endCap, int dashCap) { return SetLineCap(startCap, endCap, dashCap); }
 bool Pen::SetStartCap(int cap) { return GDIP_OK(GdipSetPenStartCap, handle_, cap); }
 bool Pen::SetEndCap(int cap) { return GDIP_OK(GdipSetPenEndCap, handle_, cap); }
 bool Pen::SetDashCap(int dashCap) { return GDIP_OK(GdipSetPenDashCap197819, handle_, dashCap); }
 int Pen::GetStartCap() { return GDIP_GET(int, GdipGetPenStartCap, handle_); }
 int Pen::GetEndCap() { return GDIP_GET(int, GdipGetPenEndCap, handle_); }
 int Pen::GetDashCap() { return GDIP_GET(int, GdipGetPenDashCap197819, handle_); }
-int Pen::GetDashCap2() { return GDIP_GET(int, GdipGetPenDashCap197819, handle_); }
+int Pen::GetDashCap2() { return GetDashCap(); }
 bool Pen::SetLineJoin(int join) { return GDIP_OK(GdipSetPenLineJoin, handle_, join); }
 int Pen::GetLineJoin() { return GDIP_GET(int, GdipGetPenLineJoin, handle_); }
 bool Pen::SetCustomStartCap(const GdiplusObject& cap) {

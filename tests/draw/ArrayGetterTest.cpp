@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DrawTestSupport.h"
 #include "draw/Brush.h"
 #include "draw/FlatBinder.h"
 #include "draw/Font.h"
@@ -75,15 +76,6 @@ int WINAPI FakeSurroundColors(void*, Argb* colours, int* count) {
 }
 
 // A graphics over a small bitmap.
-struct Device {
-  Device() {
-    EXPECT_TRUE(bitmap.Create(8, 8));
-    EXPECT_TRUE(graphics.CreateFromImage(bitmap));
-  }
-  Bitmap bitmap;
-  Graphics graphics;
-};
-
 }  // namespace
 
 TEST(PathArrays, DataPointsAndTypesResizeToThePath) {
@@ -172,7 +164,7 @@ TEST(PathArrays, RoundedRectangleArcsAndClamping) {
 }
 
 TEST(PathArrays, FiguresTransformsAndHitTests) {
-  Device device;
+  drawtest::BitmapCanvas device(8);
   GraphicsPath path;
   ASSERT_TRUE(path.Create(1));
   EXPECT_EQ(path.GetFillMode(), 1);
@@ -387,7 +379,7 @@ TEST(TextArrays, LogFontNeedsRoomForTheWholeRecord) {
 }
 
 TEST(PointWriteBack, GraphicsTransformPointsUpdatesTheCallersRecords) {
-  Device device;
+  drawtest::BitmapCanvas device(8);
   ASSERT_TRUE(device.graphics.TranslateWorldTransform(10, 20));
   ASSERT_TRUE(device.graphics.ScaleWorldTransform(2, 2));
   std::vector<PointF> points{{1, 1}, {3, 0}};
@@ -404,7 +396,7 @@ TEST(PointWriteBack, GraphicsTransformPointsUpdatesTheCallersRecords) {
 }
 
 TEST(ObjectArrays, CharacterRangeRegionsAndFontFamilies) {
-  Device device;
+  drawtest::BitmapCanvas device(8);
   Font font;
   ASSERT_TRUE(font.Create("宋体", 12));
   StringFormat format;

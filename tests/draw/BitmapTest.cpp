@@ -17,9 +17,9 @@ using namespace draw;
 
 namespace {
 
-constexpr Argb kRed = 0xFFFF0000;
-constexpr Argb kGreen = 0xFF00FF00;
-constexpr Argb kBlue = 0xFF0000FF;
+using drawtest::kRed;
+using drawtest::kGreen;
+using drawtest::kBlue;
 constexpr Argb kWhite = 0xFFFFFFFF;
 constexpr int kArgb32 = 0x0026200A;
 constexpr int kRgb24 = 0x00021808;

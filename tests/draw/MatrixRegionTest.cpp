@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "DrawTestSupport.h"
 #include "draw/FlatBinder.h"
 #include "draw/Graphics.h"
 #include "draw/GraphicsPath.h"
@@ -24,15 +25,6 @@ constexpr int kAppend = 1;
 constexpr float kTolerance = 1e-3f;
 
 // Region queries that need a device: a graphics over a small bitmap.
-struct Device {
-  Device() {
-    EXPECT_TRUE(bitmap.Create(4, 4));
-    EXPECT_TRUE(graphics.CreateFromImage(bitmap));
-  }
-  Bitmap bitmap;
-  Graphics graphics;
-};
-
 PointF Map(Matrix& matrix, PointF point) {
   std::vector<PointF> points{point};
   EXPECT_TRUE(matrix.TransformPoints(points));
@@ -202,7 +194,7 @@ TEST(Regions, CombineModesWithIntersectByDefault) {
 }
 
 TEST(Regions, CombineRegionPathAndIntegerRectangles) {
-  Device device;
+  drawtest::BitmapCanvas device(4);
   Graphics& none = device.graphics;
   Region region, other;
   ASSERT_TRUE(region.CreateFromRectI(RectI{0, 0, 10, 10}));
@@ -228,7 +220,7 @@ TEST(Regions, CombineRegionPathAndIntegerRectangles) {
 }
 
 TEST(Regions, InfiniteEmptyAndScans) {
-  Device device;
+  drawtest::BitmapCanvas device(4);
   Graphics& none = device.graphics;
   Matrix identity;
   ASSERT_TRUE(identity.Create());
@@ -270,7 +262,7 @@ TEST(Regions, InfiniteEmptyAndScans) {
 }
 
 TEST(Regions, DataRoundTripAndGdiRegions) {
-  Device device;
+  drawtest::BitmapCanvas device(4);
   Graphics& none = device.graphics;
   Region region;
   ASSERT_TRUE(region.CreateFromRect(RectF{2, 3, 4, 5}));

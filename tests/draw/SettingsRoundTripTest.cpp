@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "DrawTestSupport.h"
 #include "draw/Brush.h"
 #include "draw/FlatBinder.h"
 #include "draw/Font.h"
@@ -24,8 +25,8 @@ using namespace draw;
 
 namespace {
 
-constexpr Argb kRed = 0xFFFF0000;
-constexpr Argb kBlue = 0xFF0000FF;
+using drawtest::kRed;
+using drawtest::kBlue;
 constexpr Argb kWhite = 0xFFFFFFFF;
 
 LOGFONTA seenLogfont{};
