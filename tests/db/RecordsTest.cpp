@@ -85,13 +85,6 @@ std::vector<uint8_t> StoredBytes(const std::string& path, int32_t offset, size_t
   return std::vector<uint8_t>(image.begin() + at, image.begin() + at + size);
 }
 
-template <typename T>
-std::vector<uint8_t> BytesOf(T value) {
-  std::vector<uint8_t> bytes(sizeof value);
-  std::memcpy(bytes.data(), &value, sizeof value);
-  return bytes;
-}
-
 TEST_F(Records, WritingConvertsNumbersAndRefusesOtherKinds) {
   OpenAllTypes();
   const double nan = std::numeric_limits<double>::quiet_NaN();
