@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/Database.h"
+#include "ledger/ControlNames.h"
 #include "ledger/Globals.h"
 #include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
@@ -17,8 +18,6 @@ constexpr const char* kKindCombo = "组合框1";
 constexpr const char* kCategoryCombo = "组合框2";
 constexpr const char* kAmountBox = "编辑框金额";
 constexpr const char* kRemarkBox = "编辑框备注";
-constexpr const char* kTab = "选择夹1";
-constexpr const char* kNoticeLine = "标签操作提示";
 
 constexpr const char* kCommitFailedText = "账单保存失败，请稍后重试！\r\n";
 constexpr const char* kCommitFailedCaption = "提交错误";
@@ -72,7 +71,7 @@ void CommitEntry() {
     db::WriteField(info.remarkField, db::FieldValue::Text(remark));
     db::CloseDatabase();
 
-    runtime::SetTabCurrentPage(MainControl(kTab), info.page);
+    runtime::SetTabCurrentPage(MainControl(kTabControl), info.page);
     RefreshList(kind);
     runtime::SetText(MainControl(kAmountBox), kAmountPlaceholder);
     runtime::SetText(MainControl(kRemarkBox), kRemarkPlaceholder);

@@ -1,8 +1,10 @@
 #include "ledger/EntryActions.h"
 
+#include <optional>
 #include <string>
 
 #include "db/Database.h"
+#include "ledger/ControlNames.h"
 #include "ledger/Entries.h"
 #include "ledger/Handlers.h"
 #include "ledger/LedgerKind.h"
@@ -16,8 +18,6 @@
 namespace ledger {
 namespace {
 
-constexpr const char* kTab = "选择夹1";
-constexpr const char* kNoticeLine = "标签操作提示";
 constexpr const char* kNewsLabel = "标签公告";
 constexpr const char* kListMenu = "右键菜单";
 constexpr const char* kWindowMenu = "操作";
@@ -31,17 +31,8 @@ constexpr const char* kNewsCopiedCaption = "复制成功";
 
 runtime::Control& ListOf(LedgerKind kind) { return MainControl(InfoFor(kind).listName); }
 
-// The kind whose list the current page shows; false on the other pages.
-bool KindOnCurrentPage(LedgerKind& kind) {
-    int page = runtime::TabCurrentPage(MainControl(kTab));
-    for (LedgerKind candidate : {LedgerKind::Income, LedgerKind::Expense}) {
-        if (InfoFor(candidate).page == page) {
-            kind = candidate;
-            return true;
-        }
-    }
-    return false;
-}
+// The kind whose list the current page shows; nothing on the other pages.
+std::optional<LedgerKind> KindOnCurrentPage() { return KindOnPage(runtime::TabCurrentPage(MainControl(kTabControl))); }
 
 // Compares the record under evaluation with the selected row, column by
 // column as the list shows a record.
@@ -86,12 +77,12 @@ void DeleteSelectedEntry() {
     if (runtime::ShowMessageBox(kConfirmDeleteText, "", MB_OKCANCEL | MB_ICONINFORMATION) !=
         runtime::kAnswerOk)
         return;
-    LedgerKind kind;
-    if (!KindOnCurrentPage(kind)) return;
+    std::optional<LedgerKind> kind = KindOnCurrentPage();
+    if (!kind) return;
     // The row is read before the list changes: the condition compares with it.
-    runtime::Control& list = ListOf(kind);
+    runtime::Control& list = ListOf(*kind);
     int row = runtime::ListSelection(list);
-    if (!DeleteSelectedRecord(kind)) return;
+    if (!DeleteSelectedRecord(*kind)) return;
     runtime::ListDeleteRow(list, row);
     runtime::SetText(MainControl(kNoticeLine), kDeletedNotice);
 }
@@ -100,9 +91,9 @@ bool IsSelectedIncomeRecord() { return IsSelectedRecord(LedgerKind::Income); }
 bool IsSelectedExpenseRecord() { return IsSelectedRecord(LedgerKind::Expense); }
 
 void CopySelectedEntry() {
-    LedgerKind kind;
-    if (!KindOnCurrentPage(kind)) return;
-    runtime::Control& list = ListOf(kind);
+    std::optional<LedgerKind> kind = KindOnCurrentPage();
+    if (!kind) return;
+    runtime::Control& list = ListOf(*kind);
     if (runtime::SetClipboardText(JoinedRow(list, runtime::ListSelection(list))))
         runtime::SetText(MainControl(kNoticeLine), kCopiedNotice);
 }

@@ -223,13 +223,23 @@ TEST_F(CommitTest, PlaceholdersGiveWayOnFocusAndReturnWhenLeftEmpty) {
     }
 }
 
-TEST_F(CommitTest, HeaderLockedByAnotherProcessStopsBeforeWritingAndSaysWhy) {
-    std::string income = LedgerImageWith(ImageKind::Income,
-                                         {Entry(1, At(2024, 3, 5, 9, 30, 15), kWageIncome, 100, kNoRemark)});
-    ASSERT_TRUE(runtime::WriteWholeFile(IncomePath(), income));
-    Start();
-    ShowPage(kIncomePage);
-    SetText("编辑框金额", "55");
+// The window on the income page over an income file of one entry, with an
+// amount typed; the file's bytes are returned.
+class CommitFailureTest : public LedgerWindowFixture {
+protected:
+    std::string StartWithOneIncomeEntry() {
+        std::string income = LedgerImageWith(ImageKind::Income,
+                                             {Entry(1, At(2024, 3, 5, 9, 30, 15), kWageIncome, 100, kNoRemark)});
+        EXPECT_TRUE(runtime::WriteWholeFile(IncomePath(), income));
+        Start();
+        ShowPage(kIncomePage);
+        SetText("编辑框金额", "55");
+        return income;
+    }
+};
+
+TEST_F(CommitFailureTest, HeaderLockedByAnotherProcessStopsBeforeWritingAndSaysWhy) {
+    std::string income = StartWithOneIncomeEntry();
     SetText("编辑框备注", "奖金");
     {
         HeaderLockHolder holder(IncomePath());
@@ -249,13 +259,8 @@ TEST_F(CommitTest, HeaderLockedByAnotherProcessStopsBeforeWritingAndSaysWhy) {
     EXPECT_EQ(RowCount(kIncomeList), 1);
 }
 
-TEST_F(CommitTest, FailedAppendLeavesTheOldestEntryUntouched) {
-    std::string income = LedgerImageWith(ImageKind::Income,
-                                         {Entry(1, At(2024, 3, 5, 9, 30, 15), kWageIncome, 100, kNoRemark)});
-    ASSERT_TRUE(runtime::WriteWholeFile(IncomePath(), income));
-    Start();
-    ShowPage(kIncomePage);
-    SetText("编辑框金额", "55");
+TEST_F(CommitFailureTest, FailedAppendLeavesTheOldestEntryUntouched) {
+    std::string income = StartWithOneIncomeEntry();
     // Opening locks the whole file; appending locks the header byte alone.
     db::SetFileFaultHook([](db::FileOperation operation, const std::string&, int64_t offset, int64_t length) -> DWORD {
         return operation == db::FileOperation::Lock && offset == 16 && length == 1 ? ERROR_LOCK_VIOLATION : 0;
@@ -491,6 +496,7 @@ TEST_F(CopyTest, NewsTextGoesToTheClipboardWithAConfirmingBox) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "已成功复制，请按CTRL+V粘贴");
     EXPECT_EQ(Boxes()[0].caption, "复制成功");
+    EXPECT_EQ(Boxes()[0].flags & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
 
 // ---- pop-up menus ------------------------------------------------------------
