@@ -329,6 +329,25 @@ TEST_F(ListTest, RefreshShowsEveryRecordOnceAndReplacesOldRows) {
     EXPECT_EQ(Text("标签操作提示"), kExpenseRefreshed);
 }
 
+TEST_F(ListTest, RowsFollowRecordOrderWhateverTheirTimes) {
+    // Record order differs from the order of the time texts either way.
+    const runtime::OleDate times[] = {At(2024, 5, 2, 10, 0, 0), At(2023, 1, 1, 9, 0, 0), At(2025, 7, 3, 8, 0, 0),
+                                      At(2024, 5, 1, 10, 0, 0)};
+    std::vector<StoredEntry> entries;
+    for (runtime::OleDate time : times) {
+        int32_t id = static_cast<int32_t>(entries.size()) + 1;
+        entries.push_back(Entry(id, time, "其他", id, "r"));
+    }
+    ASSERT_TRUE(runtime::WriteWholeFile(IncomePath(), LedgerImageWith(ImageKind::Income, entries)));
+    ASSERT_TRUE(runtime::WriteWholeFile(ExpensePath(), EmptyLedgerImage(ImageKind::Expense)));
+    Start();
+    ASSERT_EQ(RowCount(kIncomeList), static_cast<int>(entries.size()));
+    for (int row = 0; row < RowCount(kIncomeList); ++row) {
+        EXPECT_EQ(Cell(kIncomeList, row, 2), std::to_string(row + 1)) << row;
+        EXPECT_EQ(Cell(kIncomeList, row, 0), runtime::DateTimeToText(times[row])) << row;
+    }
+}
+
 // ---- deleting ----------------------------------------------------------------
 
 // Two entries of the same second that differ only in amount, and one other.
@@ -497,6 +516,36 @@ TEST_F(CopyTest, NewsTextGoesToTheClipboardWithAConfirmingBox) {
     EXPECT_EQ(Boxes()[0].text, "已成功复制，请按CTRL+V粘贴");
     EXPECT_EQ(Boxes()[0].caption, "复制成功");
     EXPECT_EQ(Boxes()[0].flags & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+}
+
+// ---- event bindings -----------------------------------------------------------
+
+using BindingTest = LedgerWindowFixture;
+
+TEST_F(BindingTest, EveryEventOfTheWindowDefinitionReachesItsHandler) {
+    Start();
+    struct Binding { const char* control; int event; } bindings[] = {
+        {nullptr, runtime::kOwnEvent},         {nullptr, runtime::kRightButtonDown},
+        {"图片框2", runtime::kDoubleClick},     {"标签公告", runtime::kLeftButtonDown},
+        {"时钟1", runtime::kOwnEvent},          {"时钟2", runtime::kOwnEvent},
+        {"颜色选择器1", runtime::kOwnEvent},    {"颜色选择器1", runtime::kFocusLost},
+        {"组合框1", runtime::kOwnEvent},        {"编辑框金额", runtime::kFocusGained},
+        {"编辑框金额", runtime::kFocusLost},    {"编辑框备注", runtime::kFocusGained},
+        {"编辑框备注", runtime::kFocusLost},    {"按钮2", runtime::kOwnEvent},
+        {kIncomeList, runtime::kRightButtonDown}, {kExpenseList, runtime::kRightButtonDown},
+        {"按钮1", runtime::kOwnEvent},
+        {"菜单刷新账单", runtime::kOwnEvent},   {"菜单复制账单", runtime::kOwnEvent},
+        {"菜单删除账单", runtime::kOwnEvent},   {"菜单打印账单", runtime::kOwnEvent},
+        {"菜单统计收支", runtime::kOwnEvent},   {"菜单初始化数据", runtime::kOwnEvent},
+        {"菜单初始化界面", runtime::kOwnEvent}, {"菜单更换皮肤", runtime::kOwnEvent},
+        {"菜单更换头像", runtime::kOwnEvent},   {"菜单提交建议", runtime::kOwnEvent},
+        {"菜单关于", runtime::kOwnEvent},
+    };
+    for (const Binding& b : bindings) {
+        const runtime::Control* control = b.control ? &Control(b.control) : nullptr;
+        EXPECT_TRUE(runtime::IsEventBound(Window(), control, b.event))
+            << (b.control ? b.control : "MainWindow") << " event " << b.event;
+    }
 }
 
 // ---- pop-up menus ------------------------------------------------------------
