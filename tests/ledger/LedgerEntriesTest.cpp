@@ -287,6 +287,13 @@ TEST_F(CommitTest, MissingFileIsReportedByTheCommitAndNotCreated) {
     EXPECT_EQ(Page(), kIncomePage);
 }
 
+// Two entries of the same second that differ only in amount, and one other.
+std::vector<StoredEntry> SameSecondEntries() {
+    runtime::OleDate second = At(2024, 6, 1, 12, 30, 45);
+    return {Entry(1, second, kWageIncome, 10, kNoRemark), Entry(2, second, kWageIncome, 20, kNoRemark),
+            Entry(3, At(2024, 6, 2, 8, 0, 0), "其他", 30, "x")};
+}
+
 // ---- list refresh -----------------------------------------------------------
 
 TEST_F(ListTest, TimeColumnFollowsTheDateTimeRule) {
@@ -348,14 +355,23 @@ TEST_F(ListTest, RowsFollowRecordOrderWhateverTheirTimes) {
     }
 }
 
-// ---- deleting ----------------------------------------------------------------
-
-// Two entries of the same second that differ only in amount, and one other.
-std::vector<StoredEntry> SameSecondEntries() {
-    runtime::OleDate second = At(2024, 6, 1, 12, 30, 45);
-    return {Entry(1, second, kWageIncome, 10, kNoRemark), Entry(2, second, kWageIncome, 20, kNoRemark),
-            Entry(3, At(2024, 6, 2, 8, 0, 0), "其他", 30, "x")};
+TEST_F(ListTest, FileThatCannotBeOpenedIsReportedAndTheListKeepsItsRows) {
+    ASSERT_TRUE(runtime::WriteWholeFile(IncomePath(), LedgerImageWith(ImageKind::Income, SameSecondEntries())));
+    Start();
+    ASSERT_EQ(RowCount(kIncomeList), 3);
+    ASSERT_TRUE(runtime::DeleteFileAt(IncomePath()));
+    ShowPage(kIncomePage);
+    SetText("标签操作提示", "");
+    ClickMenuEntry("_____刷新账单");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, kOpenFailedText);
+    EXPECT_EQ(Boxes()[0].caption, "数据库打开出错");
+    EXPECT_EQ(RowCount(kIncomeList), 3);
+    EXPECT_EQ(Cell(kIncomeList, 0, 2), "10");
+    EXPECT_EQ(Text("标签操作提示"), "") << "no refresh notice without a refresh";
 }
+
+// ---- deleting ----------------------------------------------------------------
 
 TEST_F(DeleteTest, RemovesExactlyTheSelectedEntryEvenWithinTheSameSecond) {
     for (int32_t amount : {20, 10}) {
