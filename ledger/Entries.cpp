@@ -29,11 +29,16 @@ constexpr int kCategoryCount = 4;
 const char* const kIncomeCategories[kCategoryCount] = {"工资收入", "意外来源", "收回欠款", "其他"};
 const char* const kExpenseCategories[kCategoryCount] = {"生活开支", "购物消费", "借予他人", "其他"};
 
+// An information box with an OK button, owned by the main window so that
+// the window waits for it.
+void ShowInformation(const std::string& text, const char* caption) {
+    runtime::ShowMessageBox(text, caption, MB_OK | MB_ICONINFORMATION, runtime::NativeHandle(TheMainWindow()));
+}
+
 // Stops a commit before anything is written: the box names the database's
 // reason, the entry group keeps its texts.
 void ReportCommitFailure(int32_t code) {
-    runtime::ShowMessageBox(std::string(kCommitFailedText) + db::ErrorMessageFor(code),
-                            kCommitFailedCaption);
+    ShowInformation(std::string(kCommitFailedText) + db::ErrorMessageFor(code), kCommitFailedCaption);
 }
 
 void ReplaceText(const char* boxName, const char* from, const char* to) {
@@ -80,7 +85,7 @@ void CommitEntry() {
 void RefreshList(LedgerKind kind) {
     const LedgerKindInfo& info = InfoFor(kind);
     if (!db::OpenDatabase(LedgerFilePath(kind))) {
-        runtime::ShowMessageBox(kOpenFailedText, kOpenFailedCaption);
+        ShowInformation(kOpenFailedText, kOpenFailedCaption);
         return;
     }
     db::GoToFirstRecord();

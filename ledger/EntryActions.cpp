@@ -74,8 +74,9 @@ void DeleteSelectedEntry() {
     if (runtime::ListSelection(ListOf(LedgerKind::Income)) < 0 &&
         runtime::ListSelection(ListOf(LedgerKind::Expense)) < 0)
         return;
-    if (runtime::ShowMessageBox(kConfirmDeleteText, "", MB_OKCANCEL | MB_ICONINFORMATION) !=
-        runtime::kAnswerOk)
+    // Owned by the main window, which waits for the answer.
+    if (runtime::ShowMessageBox(kConfirmDeleteText, "", MB_OKCANCEL | MB_ICONINFORMATION,
+                                runtime::NativeHandle(TheMainWindow())) != runtime::kAnswerOk)
         return;
     std::optional<LedgerKind> kind = KindOnCurrentPage();
     if (!kind) return;
@@ -100,7 +101,8 @@ void CopySelectedEntry() {
 
 void CopyNewsText() {
     if (runtime::SetClipboardText(runtime::GetText(MainControl(kNewsLabel))))
-        runtime::ShowMessageBox(kNewsCopiedText, kNewsCopiedCaption);
+        runtime::ShowMessageBox(kNewsCopiedText, kNewsCopiedCaption, MB_OK | MB_ICONINFORMATION,
+                                runtime::NativeHandle(TheMainWindow()));
 }
 
 void OnIncomeListRightClick() { runtime::PopUpMenuAtCursor(TheMainWindow(), kListMenu); }

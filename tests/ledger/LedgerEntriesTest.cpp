@@ -253,6 +253,7 @@ TEST_F(CommitFailureTest, HeaderLockedByAnotherProcessStopsBeforeWritingAndSaysW
                 text == std::string(kCommitFailedPrefix) + db::ErrorMessageFor(db::kErrSharingViolation))
         << text;
     EXPECT_EQ(Boxes()[0].caption, kCommitFailedCaption);
+    EXPECT_EQ(Boxes()[0].owner, runtime::NativeHandle(Window())) << "the window waits for the box";
     EXPECT_EQ(Boxes()[0].flags & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(Text("编辑框金额"), "55");
     EXPECT_EQ(Text("编辑框备注"), "奖金");
@@ -367,6 +368,7 @@ TEST_F(ListTest, FileThatCannotBeOpenedIsReportedAndTheListKeepsItsRows) {
     EXPECT_EQ(Boxes()[0].text, kOpenFailedText);
     EXPECT_EQ(Boxes()[0].caption, "数据库打开出错");
     EXPECT_EQ(RowCount(kIncomeList), 3);
+    EXPECT_EQ(Boxes()[0].owner, runtime::NativeHandle(Window())) << "the window waits for the box";
     EXPECT_EQ(Cell(kIncomeList, 0, 2), "10");
     EXPECT_EQ(Text("标签操作提示"), "") << "no refresh notice without a refresh";
 }
@@ -389,6 +391,7 @@ TEST_F(DeleteTest, RemovesExactlyTheSelectedEntryEvenWithinTheSameSecond) {
         EXPECT_EQ(Boxes()[0].text, kConfirmDeleteText);
         EXPECT_EQ(Boxes()[0].caption, "信息：");
         EXPECT_EQ(Boxes()[0].flags & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION));
+    EXPECT_EQ(Boxes()[0].owner, runtime::NativeHandle(Window())) << "the window waits for the box";
         std::vector<StoredEntry> stored = StoredEntries(FileBytes(IncomePath()));
         ASSERT_EQ(stored.size(), 2u);
         for (const StoredEntry& entry : stored) EXPECT_NE(entry.amount, amount);
@@ -531,6 +534,7 @@ TEST_F(CopyTest, NewsTextGoesToTheClipboardWithAConfirmingBox) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "已成功复制，请按CTRL+V粘贴");
     EXPECT_EQ(Boxes()[0].caption, "复制成功");
+    EXPECT_EQ(Boxes()[0].owner, runtime::NativeHandle(Window())) << "the window waits for the box";
     EXPECT_EQ(Boxes()[0].flags & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
 
