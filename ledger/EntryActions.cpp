@@ -32,7 +32,9 @@ constexpr const char* kNewsCopiedCaption = "复制成功";
 runtime::Control& ListOf(LedgerKind kind) { return MainControl(InfoFor(kind).listName); }
 
 // The kind whose list the current page shows; nothing on the other pages.
-std::optional<LedgerKind> KindOnCurrentPage() { return KindOnPage(runtime::TabCurrentPage(MainControl(kTabControl))); }
+std::optional<LedgerKind> KindOnCurrentPage() {
+    return KindOnPage(runtime::TabCurrentPage(MainControl(kTabControl)));
+}
 
 // Compares the record under evaluation with the selected row, column by
 // column as the list shows a record.
