@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "ledger/ControlNames.h"
 #include "ledger/Handlers.h"
 #include "ledger/LedgerKind.h"
 #include "ledger/MainWindow.h"
@@ -24,7 +25,6 @@ namespace ledger {
 namespace {
 
 constexpr const char* kPickerName = "颜色选择器1";
-constexpr const char* kPortraitName = "图片框2";
 
 constexpr const char* kProgramKeyItem = "SYSTEM\\Quenlark";
 constexpr const char* kPortraitFile = "\\tx.jpg";
@@ -117,7 +117,7 @@ void ChangePortrait() {
   if (!runtime::ReadWholeFile(dialog.FileName(), bytes)) return;
   const std::string portraitPath = InProgramDirectory(kPortraitFile);
   runtime::WriteWholeFile(portraitPath, bytes);
-  if (runtime::ReadWholeFile(portraitPath, bytes)) runtime::SetPicture(MainControl(kPortraitName), bytes);
+  if (runtime::ReadWholeFile(portraitPath, bytes)) runtime::SetPicture(MainControl(kPortraitBox), bytes);
 }
 
 void ResetInterface() {

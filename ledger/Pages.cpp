@@ -1,11 +1,14 @@
 #include "ledger/Pages.h"
 
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "ledger/Appearance.h"
+#include "ledger/ControlNames.h"
 #include "ledger/Entries.h"
 #include "ledger/Handlers.h"
+#include "ledger/LedgerKind.h"
 #include "ledger/LocalClock.h"
 #include "ledger/MainWindow.h"
 #include "ledger/Printing.h"
@@ -16,13 +19,9 @@ namespace ledger {
 
 namespace {
 
-constexpr const char* kTabName = "选择夹1";
 constexpr const char* kEntryGroupName = "分组框1";
 constexpr const char* kClockLabelName = "标签2";
-constexpr const char* kNoticeLabelName = "标签操作提示";
 
-constexpr int kIncomePage = 1;
-constexpr int kExpensePage = 2;
 constexpr int kStatisticsPage = 4;
 
 constexpr std::int32_t kPrintItem = 4;
@@ -48,13 +47,13 @@ const runtime::HandlerEntry kHandlers[] = {
 }  // namespace
 
 void SelectPage(std::int32_t item) {
-  runtime::Control& tab = MainControl(kTabName);
+  runtime::Control& tab = MainControl(kTabControl);
   // Item numbers are 1-based, pages 0-based; widened so that no item overflows.
   const long long page = static_cast<long long>(item) - 1;
   if (page >= INT_MIN) runtime::SetTabCurrentPage(tab, static_cast<int>(page));
 
   const int shown = runtime::TabCurrentPage(tab);
-  runtime::SetVisible(MainControl(kEntryGroupName), shown == kIncomePage || shown == kExpensePage);
+  runtime::SetVisible(MainControl(kEntryGroupName), KindOnPage(shown).has_value());
   if (shown == kStatisticsPage) BuildStatistics();
 }
 
@@ -69,12 +68,8 @@ void ShowStatisticsPage() { SelectPage(kStatisticsItem); }
 void ShowFeedbackPage() { SelectPage(kFeedbackItem); }
 
 void RefreshCurrentList() {
-  const int page = runtime::TabCurrentPage(MainControl(kTabName));
-  if (page == kIncomePage) {
-    RefreshIncomeList();
-  } else if (page == kExpensePage) {
-    RefreshExpenseList();
-  }
+  const std::optional<LedgerKind> kind = KindOnPage(runtime::TabCurrentPage(MainControl(kTabControl)));
+  if (kind) RefreshList(*kind);
 }
 
 void UpdateClock() {
@@ -84,7 +79,7 @@ void UpdateClock() {
 }
 
 void ResetNoticeLine() {
-  runtime::Control& notice = MainControl(kNoticeLabelName);
+  runtime::Control& notice = MainControl(kNoticeLine);
   if (runtime::GetText(notice) != kDefaultNoticeText) runtime::SetText(notice, kDefaultNoticeText);
 }
 

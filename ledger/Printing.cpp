@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/ControlNames.h"
 #include "ledger/Globals.h"
 #include "ledger/LocalClock.h"
 #include "ledger/Handlers.h"
@@ -17,8 +18,6 @@ namespace ledger {
 
 namespace {
 
-constexpr const char* kIncomeListName = "超级列表收入";
-constexpr const char* kExpenseListName = "超级列表支出";
 constexpr const char* kHeaderBoxName = "编辑框页眉";
 constexpr const char* kFooterBoxName = "编辑框页尾";
 constexpr const char* kPrintIncomeName = "单选框1";
@@ -50,8 +49,8 @@ struct ListSource {
   std::int32_t& counter;
 };
 
-ListSource IncomeSource() { return {kIncomeListName, IncomeRowBuffer, IncomeRowCounter}; }
-ListSource ExpenseSource() { return {kExpenseListName, ExpenseRowBuffer, ExpenseRowCounter}; }
+ListSource IncomeSource() { return {kIncomeList, IncomeRowBuffer, IncomeRowCounter}; }
+ListSource ExpenseSource() { return {kExpenseList, ExpenseRowBuffer, ExpenseRowCounter}; }
 
 std::string Repeated(const char* text, int times) {
   std::string result;
