@@ -16,26 +16,6 @@ constexpr const char* kPromptPassword = "?";
 
 bool DeniesReading(ShareMode share) { return share == ShareMode::DenyRead || share == ShareMode::DenyReadWrite; }
 
-// The full path without its directory, cut at its last dot.
-std::string TitleOf(const std::string& fullPath) {
-  const size_t separator = FindLastSingleByte(fullPath, '\\');
-  std::string title = separator == std::string::npos ? fullPath : fullPath.substr(separator + 1);
-  const size_t dot = FindLastSingleByte(title, '.');
-  if (dot != std::string::npos) title.erase(dot);
-  return title;
-}
-
-// An index name gets ".ENX" without a dot in its last component and the
-// main file's directory without a backslash.
-std::string IndexPathFor(std::string name, const std::string& mainFullPath) {
-  AppendDefaultExtension(name, kIndexExtension);
-  if (FindLastSingleByte(name, '\\') == std::string::npos) {
-    const size_t separator = FindLastSingleByte(mainFullPath, '\\');
-    if (separator != std::string::npos) name = mainFullPath.substr(0, separator + 1) + name;
-  }
-  return name;
-}
-
 }  // namespace
 
 void RecordDatabase::Reset() {
@@ -86,11 +66,11 @@ int32_t RecordDatabase::Open(const OpenRequest& request) {
       code = opener ? opener({auxPath, access, request.share, password, layout.header.version, file.get()}, auxiliary)
                      : kErrAuxReadFailed;
     }
-    std::vector<std::string> indexPaths;
+    std::vector<std::string> indexNames;
     for (const std::string& name : request.indexNames) {
-      if (!name.empty()) indexPaths.push_back(IndexPathFor(name, file->FullPath()));
+      if (!name.empty()) indexNames.push_back(name);
     }
-    if (code == kOk && indexPaths.size() > kMaxIndexFiles) code = kErrTooManyIndexes;
+    if (code == kOk && indexNames.size() > kMaxIndexFiles) code = kErrTooManyIndexes;
     if (code == kOk) {
       // The index opener reads the layout through this object.
       mainFile_ = std::move(file);
@@ -98,13 +78,13 @@ int32_t RecordDatabase::Open(const OpenRequest& request) {
       descriptors_ = std::move(layout.descriptors);
       dataStart_ = layout.dataStart;
       fullPath_ = mainFile_->FullPath();
-      title_ = TitleOf(fullPath_);
+      title_ = PathTitle(fullPath_);
       alias_ = request.alias;
       exclusiveDepth_ = DeniesReading(request.share) ? 1 : 0;
       auxiliary_ = std::move(auxiliary);
-      if (!indexPaths.empty()) {
+      if (!indexNames.empty()) {
         const IndexOpener& opener = InstalledIndexOpener();
-        code = opener ? opener(indexPaths, {std::string(), access, request.share, password}, *this, indexes_)
+        code = opener ? opener(indexNames, {std::string(), access, request.share, password}, *this, indexes_)
                       : kErrIndexOpenFailed;
       }
       file = std::move(mainFile_);

@@ -83,6 +83,10 @@ private:
     const uint8_t* Prepared(const uint8_t* raw, std::vector<uint8_t>& buffer) const;
     int32_t SearchPrepared(const uint8_t* key, int32_t* recordNumber);
     int32_t EntryAtPath(IndexPage& leaf, int32_t* recordNumber, const uint8_t** key);
+    // Searches key and lands on the first entry with a key >= it, crossing into
+    // the next leaf only when that one goes on with the key; *at is nullptr
+    // when the position is past the end of its leaf.
+    int32_t SeekFirstEntry(const uint8_t* key, IndexPage& leaf, int32_t* recordNumber, const uint8_t** at);
     int32_t InsertPrepared(const uint8_t* key, int32_t recordNumber);
     int32_t DeletePrepared(const uint8_t* key, int32_t recordNumber);
     int32_t InsertAtLeaf(const uint8_t* key, int32_t recordNumber);

@@ -51,12 +51,6 @@ std::string DirectoryOf(const std::string& fullPath) {
     return slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
 }
 
-std::string TitleOf(const std::string& fullPath) {
-    size_t slash = FindLastSingleByte(fullPath, '\\');
-    std::string title = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
-    size_t dot = FindLastSingleByte(title, '.');
-    return dot == std::string::npos ? title : title.substr(0, dot);
-}
 }  // namespace
 
 int32_t GetHeaderInt(const uint8_t* header, int32_t offset) {
@@ -130,7 +124,7 @@ int32_t OpenIndexFile(const std::string& name, const std::string& mainFullPath, 
     LockFileBytes(*file, kWholeFileOffset, false);
     if (code != kOk) return code;
     out.fullPath = file->FullPath();
-    out.title = TitleOf(out.fullPath);
+    out.title = PathTitle(out.fullPath);
     out.file = std::move(file);
     return kOk;
 }

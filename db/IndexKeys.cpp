@@ -4,20 +4,11 @@
 #include <cstring>
 
 #include "db/HanziSortTables.h"
+#include "db/RecordFormat.h"
 
 namespace db {
 
 namespace {
-// Field type codes of key parts.
-constexpr int32_t kTypeByte = 1;
-constexpr int32_t kTypeShort = 2;
-constexpr int32_t kTypeInt = 3;
-constexpr int32_t kTypeInt64 = 4;
-constexpr int32_t kTypeFloat = 5;
-constexpr int32_t kTypeDouble = 6;
-constexpr int32_t kTypeBool = 7;
-constexpr int32_t kTypeDateTime = 8;
-constexpr int32_t kTypeCodePointer = 9;
 
 constexpr int32_t kPageHeaderBytes = 8;
 constexpr int32_t kRecordNumberBytes = 4;
@@ -55,19 +46,19 @@ int CompareText(const uint8_t* a, const uint8_t* b, int32_t width) {
 
 int ComparePart(int32_t type, const uint8_t* a, const uint8_t* b) {
     if (type < 0) return CompareText(a, b, -type);
-    switch (type) {
-    case kTypeByte: return Order(a[0], b[0]);
-    case kTypeShort: return Order(Load<int16_t>(a), Load<int16_t>(b));
-    case kTypeInt: return Order(Load<int32_t>(a), Load<int32_t>(b));
-    case kTypeInt64: return Order(Load<int64_t>(a), Load<int64_t>(b));
-    case kTypeFloat: return OrderFloating(Load<float>(a), Load<float>(b));
-    case kTypeDouble: return OrderFloating(Load<double>(a), Load<double>(b));
-    case kTypeBool: return Order(a[0] != 0, b[0] != 0);
-    case kTypeDateTime: {
+    switch (static_cast<FieldType>(type)) {
+    case FieldType::Byte: return Order(a[0], b[0]);
+    case FieldType::Short: return Order(Load<int16_t>(a), Load<int16_t>(b));
+    case FieldType::Int: return Order(Load<int32_t>(a), Load<int32_t>(b));
+    case FieldType::Int64: return Order(Load<int64_t>(a), Load<int64_t>(b));
+    case FieldType::Float: return OrderFloating(Load<float>(a), Load<float>(b));
+    case FieldType::Double: return OrderFloating(Load<double>(a), Load<double>(b));
+    case FieldType::Bool: return Order(a[0] != 0, b[0] != 0);
+    case FieldType::DateTime: {
         double x = Load<double>(a), y = Load<double>(b);
         return OrderFloating(std::isnan(x) ? x : ChronologicalDate(x), std::isnan(y) ? y : ChronologicalDate(y));
     }
-    case kTypeCodePointer: return Order(Load<uint32_t>(a), Load<uint32_t>(b));
+    case FieldType::CodePointer: return Order(Load<uint32_t>(a), Load<uint32_t>(b));
     default: return 0;
     }
 }
@@ -136,18 +127,11 @@ int32_t MaxEntriesPerPage(int32_t pageSize, int32_t keyLength) {
 
 int32_t PartSize(int32_t partType) {
     if (partType < 0) return -partType;
-    switch (partType) {
-    case kTypeByte:
-    case kTypeBool: return 1;
-    case kTypeShort: return 2;
-    case kTypeInt:
-    case kTypeFloat:
-    case kTypeCodePointer: return 4;
-    case kTypeInt64:
-    case kTypeDouble:
-    case kTypeDateTime: return 8;
-    default: return 0;
+    if (partType == static_cast<int32_t>(FieldType::Text) || partType == static_cast<int32_t>(FieldType::ByteSet) ||
+        partType == static_cast<int32_t>(FieldType::Memo)) {
+        return 0;
     }
+    return StoredSize(partType, 0);
 }
 
 bool KeysNeedNormalising(const IndexDescriptor& index) {

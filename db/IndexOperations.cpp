@@ -168,27 +168,30 @@ int32_t IndexAccess::EntryAtPath(IndexPage& leaf, int32_t* recordNumber, const u
     return kOk;
 }
 
-int32_t IndexAccess::InsertPrepared(const uint8_t* key, int32_t recordNumber) {
+int32_t IndexAccess::SeekFirstEntry(const uint8_t* key, IndexPage& leaf, int32_t* recordNumber, const uint8_t** at) {
     int32_t found = -1;
     int32_t code = SearchPrepared(key, &found);
     if (code != kOk) return code;
+    code = EntryAtPath(leaf, recordNumber, at);
+    if (code != kOk || *at != nullptr) return code;
+    // Past the leaf's last entry: equal keys may go on in the next leaf.
+    std::vector<PathStep> saved = path_;
+    code = Next();
+    if (code == kOk) code = EntryAtPath(leaf, recordNumber, at);
+    if (code == kErrIndexEnd || (code == kOk && CompareKeys(index_, *at, key) != 0)) {
+        path_ = saved;
+        *at = nullptr;
+        return kOk;
+    }
+    return code;
+}
+
+int32_t IndexAccess::InsertPrepared(const uint8_t* key, int32_t recordNumber) {
     IndexPage leaf;
     const uint8_t* at = nullptr;
     int32_t number = 0;
-    code = EntryAtPath(leaf, &number, &at);
+    int32_t code = SeekFirstEntry(key, leaf, &number, &at);
     if (code != kOk) return code;
-    if (at == nullptr) {
-        // Past the leaf's last entry: equal keys may go on in the next leaf.
-        std::vector<PathStep> saved = path_;
-        code = Next();
-        if (code == kOk) code = EntryAtPath(leaf, &number, &at);
-        if (code == kErrIndexEnd || (code == kOk && CompareKeys(index_, at, key) != 0)) {
-            path_ = saved;
-            at = nullptr;
-        } else if (code != kOk) {
-            return code;
-        }
-    }
     while (at != nullptr && CompareKeys(index_, at, key) == 0 && number <= recordNumber) {
         if (number == recordNumber) return kOk;
         code = Next();
@@ -304,20 +307,11 @@ int32_t IndexAccess::Insert(const uint8_t* key, int32_t recordNumber) {
 }
 
 int32_t IndexAccess::DeletePrepared(const uint8_t* key, int32_t recordNumber) {
-    int32_t found = -1;
-    int32_t code = SearchPrepared(key, &found);
-    if (code != kOk) return code;
     IndexPage leaf;
     const uint8_t* at = nullptr;
     int32_t number = 0;
-    code = EntryAtPath(leaf, &number, &at);
+    int32_t code = SeekFirstEntry(key, leaf, &number, &at);
     if (code != kOk) return code;
-    if (at == nullptr) {
-        code = Next();
-        if (code == kErrIndexEnd) return kErrIndexEntryNotFound;
-        if (code == kOk) code = EntryAtPath(leaf, &number, &at);
-        if (code != kOk) return code;
-    }
     for (;;) {
         if (at == nullptr || CompareKeys(index_, at, key) != 0 || number > recordNumber) return kErrIndexEntryNotFound;
         if (number == recordNumber) return RemoveAtLeaf();

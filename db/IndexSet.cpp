@@ -167,7 +167,11 @@ int32_t RebuildIndex(RecordDatabase& database, const std::vector<FieldDescriptor
     int32_t code = kOk;
     try {
         code = ResetIndexFile(index, header);
-        LockFileBytes(*index.file, kWholeFileOffset, false);
+    } catch (const std::exception&) {
+        code = kErrIndexCreateFailed;
+    }
+    LockFileBytes(*index.file, kWholeFileOffset, false);
+    try {
         if (code == kOk) code = InsertAllRecords(database, fields, index, header);
     } catch (const std::exception&) {
         code = kErrIndexCreateFailed;

@@ -77,6 +77,13 @@ void ReplaceExtension(std::string& path, const char* extension) {
   path += extension;
 }
 
+std::string PathTitle(const std::string& fullPath) {
+  std::string title = fullPath.substr(LastComponentStart(fullPath));
+  const size_t dot = FindLastSingleByte(title, '.');
+  if (dot != std::string::npos) title.erase(dot);
+  return title;
+}
+
 double CurrentOleDate() {
   SYSTEMTIME now;
   GetLocalTime(&now);

@@ -100,6 +100,10 @@ void AppendDefaultExtension(std::string& path, const char* extension);
 // and the extension.
 void ReplaceExtension(std::string& path, const char* extension);
 
+// The title of a file: its path without the directory and without the
+// extension of the last component.
+std::string PathTitle(const std::string& fullPath);
+
 // The current local time as an OleDate, whole seconds.
 double CurrentOleDate();
 

@@ -15,6 +15,7 @@
 
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "draw/FlatBinder.h"
 #include "draw/Status.h"
@@ -31,6 +32,11 @@ To Convert(From&& value) {
   using Source = std::remove_cvref_t<From>;
   if constexpr (std::is_pointer_v<To> && std::is_null_pointer_v<Source>) {
     return nullptr;
+  } else if constexpr (std::is_reference_v<To>) {
+    // A record GDI+ takes by reference (the metafile destinations).
+    using Target = std::remove_reference_t<To>;
+    static_assert(sizeof(Target) == sizeof(Source), "record layout differs from GDI+'s");
+    return *reinterpret_cast<Target*>(&value);
   } else if constexpr (std::is_pointer_v<To> && std::is_pointer_v<Source>) {
     using Target = std::remove_pointer_t<To>;
     using Given = std::remove_pointer_t<Source>;
@@ -80,6 +86,20 @@ Value Get(const char* name, A&&... args) {
   Value value{};
   Invoke<Fn>(name, std::forward<A>(args)..., &value);
   return value;
+}
+
+// An array's contiguous elements for GDI+: a null pointer when it is empty.
+template <class T>
+T* Data(std::vector<T>& array) {
+  return array.empty() ? nullptr : array.data();
+}
+template <class T>
+const T* Data(const std::vector<T>& array) {
+  return array.empty() ? nullptr : array.data();
+}
+template <class T>
+int Count(const std::vector<T>& array) {
+  return static_cast<int>(array.size());
 }
 
 }  // namespace draw::flat

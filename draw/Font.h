@@ -11,6 +11,7 @@
 namespace draw {
 
 class FontFamily;
+class Graphics;
 
 class Font : public GdiplusObject {
  public:
@@ -36,6 +37,23 @@ class Font : public GdiplusObject {
   bool GetFamily(FontFamily& family);
   int GetStyle();
   float GetSize();
+
+  // ---- the remaining operations ----
+  // The default GUI font of the screen.
+  bool CreateFromStockFont();
+  // The font selected in `dc`.
+  bool CreateFromDc(HDC dc);
+  // From `logfont`, or from the font selected in `dc` when it is nullptr.
+  bool CreateFromLogfont(HDC dc, const LOGFONTA* logfont);
+  // `copy` receives the clone (0 on failure); what it held is not deleted.
+  bool Clone(Font& copy);
+  int GetUnit();
+  // Line spacing on `graphics` (empty: the screen) or at `dpi`; 0 on failure.
+  float GetHeight(const Graphics& graphics);
+  float GetHeightGivenDpi(float dpi);
+  // Writes the font's LOGFONTA into `logfont`, which must hold at least
+  // sizeof(LOGFONTA) bytes (else InvalidParameter without a call).
+  bool GetLogFont(const Graphics& graphics, ByteSet& logfont);
 
  protected:
   void OnNativeHandleChanged(void* handle) override { handle_ = handle; }

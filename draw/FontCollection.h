@@ -2,7 +2,10 @@
 // installed fonts.
 #pragma once
 
+#include <vector>
+
 #include "draw/GdiplusObject.h"
+#include "draw/FontFamily.h"
 
 namespace draw {
 
@@ -12,6 +15,14 @@ class FontCollection : public GdiplusObject {
   DRAW_MOVABLE(FontCollection)
   // The collection is never deleted.
   void Destroy() override {}
+
+  // Number of families; 0 on failure.
+  int GetFamilyCount();
+  // Replaces `families` by `wanted` wrappers holding the collection's first
+  // families (0 past the number found) and returns the number found. The
+  // families belong to the collection. Fewer than 1 wanted: status 2
+  // (invalid parameter), 0, the array untouched.
+  int GetFamilies(int wanted, std::vector<FontFamily>& families);
 
  protected:
   void OnNativeHandleChanged(void* handle) override {

@@ -24,4 +24,25 @@ GbkText FontFamily::GetName() {
   return Utf16ToText(name);
 }
 
+// ---- the remaining operations ----
+
+bool FontFamily::CreateGenericSansSerif() {
+  return Adopt(GDIP_CALL(GdipGetGenericFontFamilySansSerif, &handle_), handle_);
+}
+bool FontFamily::CreateGenericSerif() { return Adopt(GDIP_CALL(GdipGetGenericFontFamilySerif, &handle_), handle_); }
+bool FontFamily::CreateGenericMonospace() {
+  return Adopt(GDIP_CALL(GdipGetGenericFontFamilyMonospace, &handle_), handle_);
+}
+bool FontFamily::Clone(FontFamily& copy) {
+  void* received = nullptr;
+  return Hand(GDIP_CALL(GdipCloneFontFamily, handle_, &received), copy, received);
+}
+bool FontFamily::IsStyleAvailable(int style) {
+  return GDIP_GET(BOOL, GdipIsStyleAvailable, handle_, style) != FALSE;
+}
+int FontFamily::GetEmHeight(int style) { return GDIP_GET(UINT16, GdipGetEmHeight, handle_, style); }
+int FontFamily::GetCellAscent(int style) { return GDIP_GET(UINT16, GdipGetCellAscent, handle_, style); }
+int FontFamily::GetCellDescent(int style) { return GDIP_GET(UINT16, GdipGetCellDescent, handle_, style); }
+int FontFamily::GetLineSpacing(int style) { return GDIP_GET(UINT16, GdipGetLineSpacing, handle_, style); }
+
 }  // namespace draw

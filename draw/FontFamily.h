@@ -22,6 +22,20 @@ class FontFamily : public GdiplusObject {
   // The family's name; the empty text when the call fails.
   GbkText GetName();
 
+  // ---- the remaining operations ----
+  // The generic families; each must be deleted like any other.
+  bool CreateGenericSansSerif();
+  bool CreateGenericSerif();
+  bool CreateGenericMonospace();
+  // `copy` receives the clone (0 on failure); what it held is not deleted.
+  bool Clone(FontFamily& copy);
+  bool IsStyleAvailable(int style);
+  // Metrics in design units for `style`; 0 on failure.
+  int GetEmHeight(int style);
+  int GetCellAscent(int style);
+  int GetCellDescent(int style);
+  int GetLineSpacing(int style);
+
  protected:
   void OnNativeHandleChanged(void* handle) override { handle_ = handle; }
 

@@ -12,7 +12,8 @@ constexpr UINT kBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
 MemoryStream::MemoryStream(MemoryStream&& other) noexcept
     : block_(std::exchange(other.block_, nullptr)),
       lockedAddress_(std::exchange(other.lockedAddress_, nullptr)),
-      stream_(std::exchange(other.stream_, nullptr)) {}
+      stream_(std::exchange(other.stream_, nullptr)),
+      ownsBlock_(std::exchange(other.ownsBlock_, false)) {}
 
 MemoryStream& MemoryStream::operator=(MemoryStream&& other) noexcept {
   if (this != &other) {
@@ -20,6 +21,7 @@ MemoryStream& MemoryStream::operator=(MemoryStream&& other) noexcept {
     block_ = std::exchange(other.block_, nullptr);
     lockedAddress_ = std::exchange(other.lockedAddress_, nullptr);
     stream_ = std::exchange(other.stream_, nullptr);
+    ownsBlock_ = std::exchange(other.ownsBlock_, false);
   }
   return *this;
 }
@@ -29,6 +31,7 @@ IStream* MemoryStream::CreateFromBytes(const ByteSet& bytes, std::optional<std::
   std::size_t blockSize = size.value_or(bytes.size());
   block_ = GlobalAlloc(kBlockFlags, blockSize);
   if (!block_) return nullptr;
+  ownsBlock_ = true;
   std::size_t copied = std::min(blockSize, bytes.size());
   if (copied > 0) {
     lockedAddress_ = GlobalLock(block_);
@@ -49,7 +52,8 @@ IStream* MemoryStream::CreateFromBytes(const ByteSet& bytes, std::optional<std::
 
 void MemoryStream::Release() {
   if (stream_) stream_->Release();
-  if (block_) GlobalFree(block_);
+  if (block_ && ownsBlock_) GlobalFree(block_);
+  ownsBlock_ = false;
   stream_ = nullptr;
   block_ = nullptr;
   lockedAddress_ = nullptr;
@@ -59,6 +63,7 @@ bool MemoryStream::Attach(IStream* stream) {
   Release();
   if (!stream) return false;
   stream_ = stream;
+  stream_->AddRef();  // our own reference, given back by Release
   if (FAILED(GetHGlobalFromStream(stream, &block_))) block_ = nullptr;
   return block_ != nullptr;
 }

@@ -31,7 +31,8 @@ class MemoryStream {
   // nullptr with the object empty when any step fails.
   IStream* CreateFromBytes(const ByteSet& bytes, std::optional<std::size_t> size = std::nullopt);
 
-  // Releases the stream, then frees the block; nothing when empty.
+  // Releases the stream, then frees the block when this object allocated
+  // it; nothing when empty.
   void Release();
 
   // Size of the block in bytes (0 when none).
@@ -39,10 +40,10 @@ class MemoryStream {
   IStream* GetStream() const { return stream_; }
   HGLOBAL GetHandle() const { return block_; }
 
-  // Releases what the object held, then takes over `stream` and its
-  // reference (no reference is added) with the block under it. The stream
-  // must have been made not to free its block itself (CreateStreamOnHGlobal
-  // with false), as Release frees the block. True when a block was found.
+  // Releases what the object held, then keeps `stream` with a reference of
+  // its own (the caller keeps and releases its reference) and the block
+  // under it. The block stays the caller's: Release never frees it. True
+  // when a block was found.
   bool Attach(IStream* stream);
 
   // A new byte set holding the whole block (empty when there is none).
@@ -52,6 +53,7 @@ class MemoryStream {
   HGLOBAL block_ = nullptr;      // movable global memory block
   void* lockedAddress_ = nullptr;  // where the block was when last locked
   IStream* stream_ = nullptr;    // stream over the block, one reference
+  bool ownsBlock_ = false;       // the block came from CreateFromBytes
 };
 
 }  // namespace draw

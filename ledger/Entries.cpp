@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/Database.h"
+#include "ledger/ControlNames.h"
 #include "ledger/Globals.h"
 #include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
@@ -17,8 +18,6 @@ constexpr const char* kKindCombo = "组合框1";
 constexpr const char* kCategoryCombo = "组合框2";
 constexpr const char* kAmountBox = "编辑框金额";
 constexpr const char* kRemarkBox = "编辑框备注";
-constexpr const char* kTab = "选择夹1";
-constexpr const char* kNoticeLine = "标签操作提示";
 
 constexpr const char* kCommitFailedText = "账单保存失败，请稍后重试！\r\n";
 constexpr const char* kCommitFailedCaption = "提交错误";
@@ -30,11 +29,16 @@ constexpr int kCategoryCount = 4;
 const char* const kIncomeCategories[kCategoryCount] = {"工资收入", "意外来源", "收回欠款", "其他"};
 const char* const kExpenseCategories[kCategoryCount] = {"生活开支", "购物消费", "借予他人", "其他"};
 
+// An information box with an OK button, owned by the main window so that
+// the window waits for it.
+void ShowInformation(const std::string& text, const char* caption) {
+    runtime::ShowMessageBox(text, caption, MB_OK | MB_ICONINFORMATION, runtime::NativeHandle(TheMainWindow()));
+}
+
 // Stops a commit before anything is written: the box names the database's
 // reason, the entry group keeps its texts.
 void ReportCommitFailure(int32_t code) {
-    runtime::ShowMessageBox(std::string(kCommitFailedText) + db::ErrorMessageFor(code),
-                            kCommitFailedCaption);
+    ShowInformation(std::string(kCommitFailedText) + db::ErrorMessageFor(code), kCommitFailedCaption);
 }
 
 void ReplaceText(const char* boxName, const char* from, const char* to) {
@@ -72,7 +76,7 @@ void CommitEntry() {
     db::WriteField(info.remarkField, db::FieldValue::Text(remark));
     db::CloseDatabase();
 
-    runtime::SetTabCurrentPage(MainControl(kTab), info.page);
+    runtime::SetTabCurrentPage(MainControl(kTabControl), info.page);
     RefreshList(kind);
     runtime::SetText(MainControl(kAmountBox), kAmountPlaceholder);
     runtime::SetText(MainControl(kRemarkBox), kRemarkPlaceholder);
@@ -81,7 +85,7 @@ void CommitEntry() {
 void RefreshList(LedgerKind kind) {
     const LedgerKindInfo& info = InfoFor(kind);
     if (!db::OpenDatabase(LedgerFilePath(kind))) {
-        runtime::ShowMessageBox(kOpenFailedText, kOpenFailedCaption);
+        ShowInformation(kOpenFailedText, kOpenFailedCaption);
         return;
     }
     db::GoToFirstRecord();

@@ -1,8 +1,10 @@
 #include "ledger/EntryActions.h"
 
+#include <optional>
 #include <string>
 
 #include "db/Database.h"
+#include "ledger/ControlNames.h"
 #include "ledger/Entries.h"
 #include "ledger/Handlers.h"
 #include "ledger/LedgerKind.h"
@@ -16,8 +18,6 @@
 namespace ledger {
 namespace {
 
-constexpr const char* kTab = "选择夹1";
-constexpr const char* kNoticeLine = "标签操作提示";
 constexpr const char* kNewsLabel = "标签公告";
 constexpr const char* kListMenu = "右键菜单";
 constexpr const char* kWindowMenu = "操作";
@@ -31,16 +31,9 @@ constexpr const char* kNewsCopiedCaption = "复制成功";
 
 runtime::Control& ListOf(LedgerKind kind) { return MainControl(InfoFor(kind).listName); }
 
-// The kind whose list the current page shows; false on the other pages.
-bool KindOnCurrentPage(LedgerKind& kind) {
-    int page = runtime::TabCurrentPage(MainControl(kTab));
-    for (LedgerKind candidate : {LedgerKind::Income, LedgerKind::Expense}) {
-        if (InfoFor(candidate).page == page) {
-            kind = candidate;
-            return true;
-        }
-    }
-    return false;
+// The kind whose list the current page shows; nothing on the other pages.
+std::optional<LedgerKind> KindOnCurrentPage() {
+    return KindOnPage(runtime::TabCurrentPage(MainControl(kTabControl)));
 }
 
 // Compares the record under evaluation with the selected row, column by
@@ -83,15 +76,16 @@ void DeleteSelectedEntry() {
     if (runtime::ListSelection(ListOf(LedgerKind::Income)) < 0 &&
         runtime::ListSelection(ListOf(LedgerKind::Expense)) < 0)
         return;
-    if (runtime::ShowMessageBox(kConfirmDeleteText, "", MB_OKCANCEL | MB_ICONINFORMATION) !=
-        runtime::kAnswerOk)
+    // Owned by the main window, which waits for the answer.
+    if (runtime::ShowMessageBox(kConfirmDeleteText, "", MB_OKCANCEL | MB_ICONINFORMATION,
+                                runtime::NativeHandle(TheMainWindow())) != runtime::kAnswerOk)
         return;
-    LedgerKind kind;
-    if (!KindOnCurrentPage(kind)) return;
+    std::optional<LedgerKind> kind = KindOnCurrentPage();
+    if (!kind) return;
     // The row is read before the list changes: the condition compares with it.
-    runtime::Control& list = ListOf(kind);
+    runtime::Control& list = ListOf(*kind);
     int row = runtime::ListSelection(list);
-    if (!DeleteSelectedRecord(kind)) return;
+    if (!DeleteSelectedRecord(*kind)) return;
     runtime::ListDeleteRow(list, row);
     runtime::SetText(MainControl(kNoticeLine), kDeletedNotice);
 }
@@ -100,16 +94,17 @@ bool IsSelectedIncomeRecord() { return IsSelectedRecord(LedgerKind::Income); }
 bool IsSelectedExpenseRecord() { return IsSelectedRecord(LedgerKind::Expense); }
 
 void CopySelectedEntry() {
-    LedgerKind kind;
-    if (!KindOnCurrentPage(kind)) return;
-    runtime::Control& list = ListOf(kind);
+    std::optional<LedgerKind> kind = KindOnCurrentPage();
+    if (!kind) return;
+    runtime::Control& list = ListOf(*kind);
     if (runtime::SetClipboardText(JoinedRow(list, runtime::ListSelection(list))))
         runtime::SetText(MainControl(kNoticeLine), kCopiedNotice);
 }
 
 void CopyNewsText() {
     if (runtime::SetClipboardText(runtime::GetText(MainControl(kNewsLabel))))
-        runtime::ShowMessageBox(kNewsCopiedText, kNewsCopiedCaption);
+        runtime::ShowMessageBox(kNewsCopiedText, kNewsCopiedCaption, MB_OK | MB_ICONINFORMATION,
+                                runtime::NativeHandle(TheMainWindow()));
 }
 
 void OnIncomeListRightClick() { runtime::PopUpMenuAtCursor(TheMainWindow(), kListMenu); }

@@ -7,7 +7,10 @@ namespace ledger {
 runtime::HandlerTable AllHandlers() {
   static const std::vector<runtime::HandlerEntry> joined = [] {
     std::vector<runtime::HandlerEntry> all;
-    for (auto table : {MainWindowHandlers(), EntryHandlers(), EntryActionHandlers()}) all.insert(all.end(), table.begin(), table.end());
+    for (auto table : {MainWindowHandlers(), EntryHandlers(), EntryActionHandlers(), PagesHandlers(),
+                       PrintingHandlers(), AppearanceHandlers(), FeedbackHandlers()}) {
+      all.insert(all.end(), table.begin(), table.end());
+    }
     return all;
   }();
   return joined;

@@ -13,6 +13,10 @@ namespace ledger {
 std::span<const runtime::HandlerEntry> MainWindowHandlers();   // MainWindow.cpp
 std::span<const runtime::HandlerEntry> EntryHandlers();        // Entries.cpp
 std::span<const runtime::HandlerEntry> EntryActionHandlers();  // EntryActions.cpp
+std::span<const runtime::HandlerEntry> PagesHandlers();        // Pages.cpp
+std::span<const runtime::HandlerEntry> PrintingHandlers();     // Printing.cpp
+std::span<const runtime::HandlerEntry> AppearanceHandlers();   // Appearance.cpp
+std::span<const runtime::HandlerEntry> FeedbackHandlers();     // Feedback.cpp
 
 // Every handler of the ledger, joined.
 runtime::HandlerTable AllHandlers();

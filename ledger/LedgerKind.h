@@ -2,6 +2,7 @@
 // record file, field names, list view, page and notice texts.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace ledger {
@@ -24,6 +25,9 @@ struct LedgerKindInfo {
 
 // The fixed description of a kind.
 const LedgerKindInfo& InfoFor(LedgerKind kind);
+
+// The kind whose list the Tab page shows; nothing for the other pages.
+std::optional<LedgerKind> KindOnPage(int page);
 
 // Kind chosen by the selected index of the kind combo box: 0 is income,
 // anything else (the second item, or no selection) is expense.

@@ -3,6 +3,7 @@
 #include "ledger/Entries.h"
 #include "ledger/Handlers.h"
 #include "ledger/LedgerFiles.h"
+#include "ledger/UpdateCheck.h"
 #include "runtime/Conversions.h"
 #include "runtime/FatalError.h"
 #include "runtime/Files.h"
@@ -51,13 +52,16 @@ runtime::Window& TheMainWindow() {
 runtime::Control& MainControl(const char* name) { return runtime::GetControl(TheMainWindow(), name); }
 
 void OnMainWindowCreated(const runtime::EventArgs&) {
-  // Steps 1 to 12: skin background, control skin options, the skin on the
-  // window, the credit line, the menu callback, the translucent panel and
-  // the navigation bar, the first transparent controls.
+  // Steps 1 to 12: skin background (the stored colour from
+  // StoredBackgroundColour, else the built-in picture), control skin options,
+  // the skin on the window, the credit line, the menu callback (OnMainMenuButton),
+  // the translucent panel and the navigation bar (OnNavItemClicked), the first
+  // transparent controls.
   ShowDate();
   // Step 14: the other transparent controls.
   runtime::SetVisible(TheMainWindow(), true);
   // Step 16: the update check, or the no-network text in the version and news labels.
+  StartUpdateCheck(TheMainWindow());
   // Step 17: the ledger files when zcgl.edb is missing.
   if (!runtime::FileExists(LedgerFilePath(LedgerKind::Expense))) CreateLedgerDatabases();
   ShowVersion();

@@ -16,6 +16,7 @@ namespace runtime {
 namespace {
 constexpr int kStartUpFault = 3000;
 std::atomic<ExitRoutine> registeredExitRoutine{nullptr};
+std::atomic<bool> ending{false};
 bool started = false;
 }  // namespace
 
@@ -31,9 +32,12 @@ void StartRuntime() {
 void RegisterExitRoutine(ExitRoutine routine) { registeredExitRoutine = routine; }
 
 void RunExitRoutine() {
+  ending = true;
   ExitRoutine routine = registeredExitRoutine.exchange(nullptr);
   if (routine) routine();
 }
+
+bool ProgramIsEnding() { return ending; }
 
 void EndProgram(int code) {
   RunExitRoutine();

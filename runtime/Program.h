@@ -18,6 +18,10 @@ void RegisterExitRoutine(ExitRoutine routine);
 // Runs the registered exit routine, at most once in the whole run, then forgets it.
 void RunExitRoutine();
 
+// True once the program has begun to end: the exit routine has started or
+// EndProgram was called. Worker threads check it before touching windows.
+bool ProgramIsEnding();
+
 // Runs the exit routine and ends the process with the given code at once,
 // without pumping further messages.
 [[noreturn]] void EndProgram(int code);

@@ -151,6 +151,10 @@ void CreateNativeControl(Window& window, Control& control) {
     case ControlKind::RadioButton:
       if (entry.checked) SendMessageA(control.hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
+    case ControlKind::EditBox:
+      // No maximum length: lift the edit control's default limit of 32,767 characters.
+      SendMessageA(control.hwnd, EM_SETLIMITTEXT, 0, 0);
+      break;
     case ControlKind::ComboBox: SetUpComboBox(control); break;
     case ControlKind::ListView: SetUpListView(control); break;
     case ControlKind::TabControl: SetUpTabControl(control); break;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ extern const char* const kIncomeAmount;    // 收入金额
 extern const char* const kIncomeRemark;    // 收入备注
 
 std::vector<db::FieldInf> IncomeFields();
+
+// The bytes of a value as it lies in memory (little-endian here).
+template <typename T>
+std::vector<uint8_t> BytesOf(T value) {
+  std::vector<uint8_t> bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
 
 // A fresh folder under the temporary folder, removed with its files at the end.
 class ScratchFolder {

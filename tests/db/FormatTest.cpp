@@ -153,17 +153,18 @@ TEST(FileNames, ExtensionsRespectDirectoriesAndDoubleByteCharacters) {
     const char* path;
     const char* withDefault;
     const char* replaced;
+    const char* title;
   } cases[] = {
-      {"ledger", "ledger.EDB", "ledger.EDT"},
-      {"ledger.", "ledger.EDB", "ledger.EDT"},
-      {"a.b\\ledger", "a.b\\ledger.EDB", "a.b\\ledger.EDT"},
-      {"c:\\x\\srgl.edb", "c:\\x\\srgl.edb", "c:\\x\\srgl.EDT"},
-      {"d\\file.tar.gz", "d\\file.tar.gz", "d\\file.tar.EDT"},
+      {"ledger", "ledger.EDB", "ledger.EDT", "ledger"},
+      {"ledger.", "ledger.EDB", "ledger.EDT", "ledger"},
+      {"a.b\\ledger", "a.b\\ledger.EDB", "a.b\\ledger.EDT", "ledger"},
+      {"c:\\x\\srgl.edb", "c:\\x\\srgl.edb", "c:\\x\\srgl.EDT", "srgl"},
+      {"d\\file.tar.gz", "d\\file.tar.gz", "d\\file.tar.EDT", "file.tar"},
       // 0x5C is the trail byte of the first character, not a separator; the dot before it counts.
-      {"a.\x95\x5C" "b", "a.\x95\x5C" "b", "a.EDT"},
+      {"a.\x95\x5C" "b", "a.\x95\x5C" "b", "a.EDT", "a"},
       // A dot in a directory name does not count, also after double-byte characters.
-      {"\xBA\xBA.x\\\xBA\xBA", "\xBA\xBA.x\\\xBA\xBA.EDB", "\xBA\xBA.x\\\xBA\xBA.EDT"},
-      {"", "", ".EDT"},
+      {"\xBA\xBA.x\\\xBA\xBA", "\xBA\xBA.x\\\xBA\xBA.EDB", "\xBA\xBA.x\\\xBA\xBA.EDT", "\xBA\xBA"},
+      {"", "", ".EDT", ""},
   };
   for (const auto& c : cases) {
     std::string path = c.path;
@@ -172,6 +173,7 @@ TEST(FileNames, ExtensionsRespectDirectoriesAndDoubleByteCharacters) {
     path = c.path;
     db::ReplaceExtension(path, "EDT");
     EXPECT_EQ(path, c.replaced) << c.path;
+    EXPECT_EQ(db::PathTitle(c.path), c.title) << c.path;
   }
 }
 

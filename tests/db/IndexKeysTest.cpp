@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DbTestSupport.h"
 #include "db/HanziSortTables.h"
 #include "db/IndexKeys.h"
 
@@ -123,35 +124,28 @@ TEST(IndexKeys, RemapSortCodeTable) {
     for (const Case& c : cases) EXPECT_EQ(db::RemapSortCode(c.b, c.c), c.expected) << int(c.b) << "," << int(c.c);
 }
 
-template <typename T>
-std::vector<uint8_t> Bytes(T v) {
-    std::vector<uint8_t> b(sizeof v);
-    std::memcpy(b.data(), &v, sizeof v);
-    return b;
-}
-
 TEST(IndexKeys, ComparisonPerType) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const float nanf = std::numeric_limits<float>::quiet_NaN();
     struct Case { int32_t type; std::vector<uint8_t> a, b; int sign; };
     const Case cases[] = {
         {1, {0x80}, {0x7F}, 1},
-        {2, Bytes<int16_t>(-1), Bytes<int16_t>(1), -1},
-        {3, Bytes<int32_t>(-5), Bytes<int32_t>(3), -1},
-        {3, Bytes<int32_t>(256), Bytes<int32_t>(1), 1},       // not byte order
-        {4, Bytes<int64_t>(-1), Bytes<int64_t>(0), -1},
-        {5, Bytes<float>(nanf), Bytes<float>(-1e30f), -1},
-        {5, Bytes<float>(nanf), Bytes<float>(nanf), 0},
-        {6, Bytes<double>(-0.5), Bytes<double>(0.25), -1},
-        {6, Bytes<double>(1.0), Bytes<double>(nan), 1},
+        {2, dbtest::BytesOf<int16_t>(-1), dbtest::BytesOf<int16_t>(1), -1},
+        {3, dbtest::BytesOf<int32_t>(-5), dbtest::BytesOf<int32_t>(3), -1},
+        {3, dbtest::BytesOf<int32_t>(256), dbtest::BytesOf<int32_t>(1), 1},       // not byte order
+        {4, dbtest::BytesOf<int64_t>(-1), dbtest::BytesOf<int64_t>(0), -1},
+        {5, dbtest::BytesOf<float>(nanf), dbtest::BytesOf<float>(-1e30f), -1},
+        {5, dbtest::BytesOf<float>(nanf), dbtest::BytesOf<float>(nanf), 0},
+        {6, dbtest::BytesOf<double>(-0.5), dbtest::BytesOf<double>(0.25), -1},
+        {6, dbtest::BytesOf<double>(1.0), dbtest::BytesOf<double>(nan), 1},
         {7, {2}, {1}, 0},
         {7, {0}, {9}, -1},
-        {8, Bytes<double>(-1.25), Bytes<double>(-1.5), -1},   // 06:00 before 12:00 on the same day
-        {8, Bytes<double>(-1.0), Bytes<double>(-1.25), -1},
-        {8, Bytes<double>(-2.5), Bytes<double>(-1.0), -1},
-        {8, Bytes<double>(-0.5), Bytes<double>(0.5), 0},      // the same moment
-        {8, Bytes<double>(nan), Bytes<double>(-657434.0), -1},
-        {9, Bytes<uint32_t>(0x80000000u), Bytes<uint32_t>(1), 1},
+        {8, dbtest::BytesOf<double>(-1.25), dbtest::BytesOf<double>(-1.5), -1},   // 06:00 before 12:00 on the same day
+        {8, dbtest::BytesOf<double>(-1.0), dbtest::BytesOf<double>(-1.25), -1},
+        {8, dbtest::BytesOf<double>(-2.5), dbtest::BytesOf<double>(-1.0), -1},
+        {8, dbtest::BytesOf<double>(-0.5), dbtest::BytesOf<double>(0.5), 0},      // the same moment
+        {8, dbtest::BytesOf<double>(nan), dbtest::BytesOf<double>(-657434.0), -1},
+        {9, dbtest::BytesOf<uint32_t>(0x80000000u), dbtest::BytesOf<uint32_t>(1), 1},
         {-4, Text("ab", 4), Text("abc", 4), -1},
         {-4, Text("ab", 4), Text("AB", 4), 1},
         {-4, Text("\xB0\xA1", 4), Text("z", 4), 1},             // by byte values

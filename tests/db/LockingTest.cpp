@@ -59,6 +59,23 @@ TEST_F(Locking, AHeldHeaderByteFailsAppendsAtOnceAndCountsAfterTwoSeconds) {
   db::CloseDatabase();
 }
 
+TEST_F(Locking, OpeningWhileAnotherProcessHoldsAByteFailsAtOnce) {
+  path_ = folder_.File("busy.EDB");
+  CreateLedgerFile(path_, 2);
+  HelperProcess holder("hold-byte", {path_, "16"});
+  ASSERT_TRUE(holder.WaitForSignal("ready", kHelperTimeoutMs));
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(db::OpenDatabase(path_)) << "the whole-file lock of the opening cannot be had";
+  EXPECT_TRUE(IsConflict(db::LastDatabaseError())) << db::LastDatabaseError();
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  EXPECT_EQ(db::DatabaseRegistry::Instance().Count(), 0u);
+  holder.Signal("release");
+  EXPECT_EQ(holder.Wait(kHelperTimeoutMs), 0);
+  ASSERT_TRUE(db::OpenDatabase(path_)) << db::LastDatabaseError();
+  EXPECT_EQ(db::GetRecordCount(), 2);
+  db::CloseDatabase();
+}
+
 TEST_F(Locking, NestedRecordLocksHoldUntilTheLastUnlock) {
   OpenLedger(5);
   EXPECT_EQ(database_->LockRecord(3, true), 0);

@@ -1,10 +1,12 @@
 // Opening checks, the registry rules and the ledger's road through the commands.
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "DbTestSupport.h"
 #include "db/DatabaseRegistry.h"
 #include "db/DbFile.h"
+#include "db/Locking.h"
 
 namespace {
 
@@ -238,6 +240,42 @@ TEST_F(OpenClose, ShareModesMapFromOneAndDenyOthers) {
     other.Close();
     db::CloseDatabase();
   }
+}
+
+TEST_F(OpenClose, AFileHeldExclusivelyIsRetriedOnlyAsLockWaitAllows) {
+  const std::string path = folder_.File("held.EDB");
+  CreateLedgerFile(path, 1);
+  db::DbFile holder;
+  ASSERT_EQ(holder.Open(path, db::FileAccess::ReadWrite, db::ShareMode::DenyReadWrite), db::FileCause::None);
+  const struct {
+    int32_t waitMs;
+    DWORD atLeastMs, belowMs;
+  } cases[] = {{0, 0, 500}, {300, 280, 2000}};
+  for (const auto& c : cases) {
+    db::lockWaitMs = c.waitMs;
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(db::OpenDatabase(path)) << c.waitMs;
+    const DWORD took = GetTickCount() - start;
+    db::lockWaitMs = 0;
+    EXPECT_EQ(db::LastDatabaseError(), -12) << c.waitMs;
+    EXPECT_GE(took, c.atLeastMs) << c.waitMs;
+    EXPECT_LT(took, c.belowMs) << c.waitMs;
+  }
+  // Without a limit the open goes on trying until the holder lets go.
+  constexpr DWORD kHeldForMs = 200;
+  std::thread release([&] {
+    Sleep(kHeldForMs);
+    holder.Close();
+  });
+  db::lockWaitMs = -1;
+  const DWORD start = GetTickCount();
+  const bool opened = db::OpenDatabase(path);
+  const DWORD took = GetTickCount() - start;
+  db::lockWaitMs = 0;
+  release.join();
+  EXPECT_TRUE(opened) << db::LastDatabaseError();
+  EXPECT_GE(took, kHeldForMs - 20);
+  db::CloseDatabase();
 }
 
 TEST_F(OpenClose, LedgerOpenTakesAndReleasesTheWholeFileLock) {

@@ -5,6 +5,7 @@
 
 #include "DbTestSupport.h"
 #include "db/DatabaseRegistry.h"
+#include "db/DbFile.h"
 
 namespace {
 
@@ -83,13 +84,6 @@ std::vector<uint8_t> StoredBytes(const std::string& path, int32_t offset, size_t
   const std::vector<uint8_t> image = ReadWholeFile(path);
   const size_t at = 116 + 72 * 10 + offset;  // record 0 of the all-types file
   return std::vector<uint8_t>(image.begin() + at, image.begin() + at + size);
-}
-
-template <typename T>
-std::vector<uint8_t> BytesOf(T value) {
-  std::vector<uint8_t> bytes(sizeof value);
-  std::memcpy(bytes.data(), &value, sizeof value);
-  return bytes;
 }
 
 TEST_F(Records, WritingConvertsNumbersAndRefusesOtherKinds) {
@@ -293,6 +287,37 @@ TEST_F(Records, FailedWritesKeepTheOldBytesAndReportTheCause) {
   EXPECT_EQ(db::GetRecordCount(), 1);
   EXPECT_EQ(db::DatabaseRegistry::Instance().Current()->HeldLockCount(), 0u) << "no lock outlives a failure";
   db::CloseDatabase();
+}
+
+TEST_F(Records, RecordsCutOffTheFileByAnotherOpenerAreRefused) {
+  const std::string path = folder_.File("cut.EDB");
+  CreateLedgerFile(path, 2);
+  ASSERT_TRUE(db::OpenDatabase(path));
+  db::DbFile other;
+  ASSERT_EQ(other.Open(path, db::FileAccess::ReadWrite, db::ShareMode::DenyNone), db::FileCause::None);
+  ASSERT_EQ(other.SetLength(404 + 266 + 10), db::FileCause::None);  // record 1 cut short, the count still 2
+  other.Close();
+  const std::vector<uint8_t> image = ReadWholeFile(path);
+  db::RecordDatabase* database = db::DatabaseRegistry::Instance().Current();
+
+  EXPECT_FALSE(db::AppendBlankRecord()) << "record 2 would lie beyond the end of the file";
+  EXPECT_EQ(db::LastDatabaseError(), -10);
+  EXPECT_EQ(database->CurrentRecord(), 0);
+  database->SetCurrentRecord(1);
+  EXPECT_EQ(db::ReadField(kIncomeTime), FieldValue::DateTime(0.0));
+  EXPECT_EQ(db::LastDatabaseError(), -46) << "fewer bytes than the field holds";
+  EXPECT_EQ(db::ReadField(kIncomeRemark), FieldValue::Text(""));
+  EXPECT_EQ(db::LastDatabaseError(), -10) << "the field lies beyond the end";
+  database->SetCurrentRecord(2);
+  EXPECT_EQ(db::ReadField(kIncomeAmount), FieldValue::Int(0));
+  EXPECT_EQ(db::LastDatabaseError(), -10);
+  EXPECT_FALSE(db::WriteField(kIncomeAmount, FieldValue::Int(5)));
+  EXPECT_EQ(db::LastDatabaseError(), -60);
+  EXPECT_FALSE(db::DeleteRecords());
+  EXPECT_EQ(db::LastDatabaseError(), -60);
+  EXPECT_EQ(database->HeldLockCount(), 0u);
+  db::CloseDatabase();
+  EXPECT_EQ(ReadWholeFile(path), image) << "nothing was written";
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ void PutChunk(draw::ByteSet& out, const char* type, const draw::ByteSet& data) {
 
 }  // namespace
 
+BitmapCanvas::BitmapCanvas(int size) {
+  EXPECT_TRUE(bitmap.Create(size, size));
+  EXPECT_TRUE(graphics.CreateFromImage(bitmap));
+}
+
 DibSurface::DibSurface(int width, int height) : width_(width), height_(height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);

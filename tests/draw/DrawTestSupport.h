@@ -7,9 +7,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/Graphics.h"
+#include "draw/Image.h"
 #include "draw/Records.h"
 
 namespace drawtest {
+
+// Opaque colours the tests draw with.
+constexpr draw::Argb kRed = 0xFFFF0000;
+constexpr draw::Argb kGreen = 0xFF00FF00;
+constexpr draw::Argb kBlue = 0xFF0000FF;
+
+// A size x size 32-bit alpha bitmap with a graphics drawing on it.
+struct BitmapCanvas {
+  explicit BitmapCanvas(int size);
+  draw::Bitmap bitmap;
+  draw::Graphics graphics;
+};
 
 // A top-down 32-bit DIB selected into a memory DC.
 class DibSurface {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "DrawTestSupport.h"
 #include "draw/FlatBinder.h"
 #include "draw/Graphics.h"
@@ -16,9 +18,9 @@ using drawtest::Rgb;
 
 namespace {
 
-constexpr Argb kRed = 0xFFFF0000;
-constexpr Argb kGreen = 0xFF00FF00;
-constexpr Argb kBlue = 0xFF0000FF;
+using drawtest::kRed;
+using drawtest::kGreen;
+using drawtest::kBlue;
 constexpr int kRotateNoneFlipX = 4;
 
 // 3 x 2: red, green, blue on top; blue, blue, half-transparent red below.
@@ -31,6 +33,49 @@ void* realDispose = nullptr;
 int WINAPI CountingDispose(void* image) {
   ++disposeCalls;
   return reinterpret_cast<int(WINAPI*)(void*)>(realDispose)(image);
+}
+
+// The stream each loaded picture was read from, with the reference count it
+// had right after the load (this record's own reference included).
+struct LoadedFrom {
+  void* image;
+  IStream* stream;
+  ULONG references;
+};
+std::vector<LoadedFrom> loads;
+std::vector<bool> streamHeldAtDispose;
+void* realLoadImage = nullptr;
+void* realLoadBitmap = nullptr;
+void* realDisposeForOrder = nullptr;
+
+ULONG References(IStream* stream) {
+  ULONG count = stream->AddRef();
+  stream->Release();
+  return count - 1;
+}
+
+int LoadRemembering(void* real, IStream* stream, void** image) {
+  int status = reinterpret_cast<int(WINAPI*)(IStream*, void**)>(real)(stream, image);
+  if (status == kStatusOk) {
+    stream->AddRef();  // keeps the stream object itself readable for the check
+    loads.push_back({*image, stream, References(stream)});
+  }
+  return status;
+}
+int WINAPI LoadImageRemembering(IStream* stream, void** image) { return LoadRemembering(realLoadImage, stream, image); }
+int WINAPI LoadBitmapRemembering(IStream* stream, void** image) {
+  return LoadRemembering(realLoadBitmap, stream, image);
+}
+// Notes whether the wrapper still held the picture's stream when it was disposed.
+int WINAPI DisposeCheckingStream(void* image) {
+  for (auto it = loads.begin(); it != loads.end(); ++it) {
+    if (it->image != image) continue;
+    streamHeldAtDispose.push_back(References(it->stream) == it->references);
+    it->stream->Release();
+    loads.erase(it);
+    break;
+  }
+  return reinterpret_cast<int(WINAPI*)(void*)>(realDisposeForOrder)(image);
 }
 
 }  // namespace
@@ -104,6 +149,34 @@ TEST(Pictures, LoadingAgainDisposesTheOldPictureFirst) {
     EXPECT_EQ(image.GetWidth(), 7u);
   }
   EXPECT_EQ(disposeCalls, 4) << "each picture disposed exactly once";
+}
+
+// Loads three pictures into one wrapper, then disposes it: each picture must
+// go while the wrapper still holds the stream it was read from.
+template <class Picture>
+void ExpectDisposedBeforeTheirStreams(const char* name) {
+  loads.clear();
+  streamHeldAtDispose.clear();
+  {
+    Picture picture;
+    ASSERT_TRUE(picture.LoadFromBytes(drawtest::MakePng(Sample()))) << name;
+    ASSERT_TRUE(picture.LoadFromBytes(drawtest::MakeBmp(drawtest::Solid(2, 2, kGreen)))) << name;
+    ASSERT_TRUE(picture.LoadFromBytes(drawtest::MakePng(drawtest::Solid(1, 1, kBlue)))) << name;
+    EXPECT_TRUE(picture.Dispose()) << name;
+  }
+  EXPECT_EQ(streamHeldAtDispose, (std::vector<bool>{true, true, true})) << name;
+  EXPECT_TRUE(loads.empty()) << name << ": every loaded picture disposed";
+}
+
+TEST(Pictures, OldPictureIsDisposedWhileItsBytesAreStillHeld) {
+  realLoadImage = FindFlatFunction("GdipLoadImageFromStream");
+  realLoadBitmap = FindFlatFunction("GdipCreateBitmapFromStream");
+  realDisposeForOrder = FindFlatFunction("GdipDisposeImage");
+  ScopedFlatFunction loadImage("GdipLoadImageFromStream", reinterpret_cast<void*>(&LoadImageRemembering));
+  ScopedFlatFunction loadBitmap("GdipCreateBitmapFromStream", reinterpret_cast<void*>(&LoadBitmapRemembering));
+  ScopedFlatFunction dispose("GdipDisposeImage", reinterpret_cast<void*>(&DisposeCheckingStream));
+  ExpectDisposedBeforeTheirStreams<Image>("image");
+  ExpectDisposedBeforeTheirStreams<Bitmap>("bitmap");
 }
 
 TEST(Pictures, RotateFlipMirrors) {
@@ -243,7 +316,16 @@ TEST(MemoryStreams, AttachTakesOverAStreamAndItsBlock) {
   EXPECT_EQ(attached.GetStream(), stream);
   EXPECT_EQ(attached.GetHandle(), block);
   EXPECT_EQ(attached.ToBytes(), (ByteSet{4, 5, 6}));
-  attached.Release();  // releases the stream's one reference and frees the block
+  attached.Release();  // gives back its own reference; the block stays the caller's
   EXPECT_EQ(attached.GetHandle(), nullptr);
+  EXPECT_EQ(GlobalSize(block), 3u) << "a block is freed only by the wrapper that allocated it";
+  EXPECT_EQ(stream->AddRef(), 2u) << "the caller's reference is still held, and only it";
+  stream->Release();
   EXPECT_FALSE(attached.Attach(nullptr));
+  {
+    MemoryStream scoped;
+    EXPECT_TRUE(scoped.Attach(stream));
+  }  // destroyed while holding: again only its own reference goes
+  EXPECT_EQ(stream->Release(), 0u);
+  EXPECT_EQ(GlobalFree(block), nullptr);
 }

@@ -19,9 +19,9 @@ using drawtest::Rgb;
 namespace {
 
 constexpr int kSize = 64;
-constexpr Argb kRed = 0xFFFF0000;
-constexpr Argb kGreen = 0xFF00FF00;
-constexpr Argb kBlue = 0xFF0000FF;
+using drawtest::kRed;
+using drawtest::kGreen;
+using drawtest::kBlue;
 constexpr Argb kWhite = 0xFFFFFFFF;
 constexpr int kSmoothingNone = 3;
 constexpr int kNearestNeighbour = 5;

@@ -223,13 +223,23 @@ TEST_F(CommitTest, PlaceholdersGiveWayOnFocusAndReturnWhenLeftEmpty) {
     }
 }
 
-TEST_F(CommitTest, HeaderLockedByAnotherProcessStopsBeforeWritingAndSaysWhy) {
-    std::string income = LedgerImageWith(ImageKind::Income,
-                                         {Entry(1, At(2024, 3, 5, 9, 30, 15), kWageIncome, 100, kNoRemark)});
-    ASSERT_TRUE(runtime::WriteWholeFile(IncomePath(), income));
-    Start();
-    ShowPage(kIncomePage);
-    SetText("编辑框金额", "55");
+// The window on the income page over an income file of one entry, with an
+// amount typed; the file's bytes are returned.
+class CommitFailureTest : public LedgerWindowFixture {
+protected:
+    std::string StartWithOneIncomeEntry() {
+        std::string income = LedgerImageWith(ImageKind::Income,
+                                             {Entry(1, At(2024, 3, 5, 9, 30, 15), kWageIncome, 100, kNoRemark)});
+        EXPECT_TRUE(runtime::WriteWholeFile(IncomePath(), income));
+        Start();
+        ShowPage(kIncomePage);
+        SetText("编辑框金额", "55");
+        return income;
+    }
+};
+
+TEST_F(CommitFailureTest, HeaderLockedByAnotherProcessStopsBeforeWritingAndSaysWhy) {
+    std::string income = StartWithOneIncomeEntry();
     SetText("编辑框备注", "奖金");
     {
         HeaderLockHolder holder(IncomePath());
@@ -243,19 +253,15 @@ TEST_F(CommitTest, HeaderLockedByAnotherProcessStopsBeforeWritingAndSaysWhy) {
                 text == std::string(kCommitFailedPrefix) + db::ErrorMessageFor(db::kErrSharingViolation))
         << text;
     EXPECT_EQ(Boxes()[0].caption, kCommitFailedCaption);
+    EXPECT_EQ(Boxes()[0].owner, runtime::NativeHandle(Window())) << "the window waits for the box";
     EXPECT_EQ(Boxes()[0].flags & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(Text("编辑框金额"), "55");
     EXPECT_EQ(Text("编辑框备注"), "奖金");
     EXPECT_EQ(RowCount(kIncomeList), 1);
 }
 
-TEST_F(CommitTest, FailedAppendLeavesTheOldestEntryUntouched) {
-    std::string income = LedgerImageWith(ImageKind::Income,
-                                         {Entry(1, At(2024, 3, 5, 9, 30, 15), kWageIncome, 100, kNoRemark)});
-    ASSERT_TRUE(runtime::WriteWholeFile(IncomePath(), income));
-    Start();
-    ShowPage(kIncomePage);
-    SetText("编辑框金额", "55");
+TEST_F(CommitFailureTest, FailedAppendLeavesTheOldestEntryUntouched) {
+    std::string income = StartWithOneIncomeEntry();
     // Opening locks the whole file; appending locks the header byte alone.
     db::SetFileFaultHook([](db::FileOperation operation, const std::string&, int64_t offset, int64_t length) -> DWORD {
         return operation == db::FileOperation::Lock && offset == 16 && length == 1 ? ERROR_LOCK_VIOLATION : 0;
@@ -280,6 +286,13 @@ TEST_F(CommitTest, MissingFileIsReportedByTheCommitAndNotCreated) {
     EXPECT_EQ(Boxes()[1].caption, kCommitFailedCaption);
     EXPECT_EQ(Text("编辑框备注"), kRemarkPlaceholder);
     EXPECT_EQ(Page(), kIncomePage);
+}
+
+// Two entries of the same second that differ only in amount, and one other.
+std::vector<StoredEntry> SameSecondEntries() {
+    runtime::OleDate second = At(2024, 6, 1, 12, 30, 45);
+    return {Entry(1, second, kWageIncome, 10, kNoRemark), Entry(2, second, kWageIncome, 20, kNoRemark),
+            Entry(3, At(2024, 6, 2, 8, 0, 0), "其他", 30, "x")};
 }
 
 // ---- list refresh -----------------------------------------------------------
@@ -324,14 +337,43 @@ TEST_F(ListTest, RefreshShowsEveryRecordOnceAndReplacesOldRows) {
     EXPECT_EQ(Text("标签操作提示"), kExpenseRefreshed);
 }
 
-// ---- deleting ----------------------------------------------------------------
-
-// Two entries of the same second that differ only in amount, and one other.
-std::vector<StoredEntry> SameSecondEntries() {
-    runtime::OleDate second = At(2024, 6, 1, 12, 30, 45);
-    return {Entry(1, second, kWageIncome, 10, kNoRemark), Entry(2, second, kWageIncome, 20, kNoRemark),
-            Entry(3, At(2024, 6, 2, 8, 0, 0), "其他", 30, "x")};
+TEST_F(ListTest, RowsFollowRecordOrderWhateverTheirTimes) {
+    // Record order differs from the order of the time texts either way.
+    const runtime::OleDate times[] = {At(2024, 5, 2, 10, 0, 0), At(2023, 1, 1, 9, 0, 0), At(2025, 7, 3, 8, 0, 0),
+                                      At(2024, 5, 1, 10, 0, 0)};
+    std::vector<StoredEntry> entries;
+    for (runtime::OleDate time : times) {
+        int32_t id = static_cast<int32_t>(entries.size()) + 1;
+        entries.push_back(Entry(id, time, "其他", id, "r"));
+    }
+    ASSERT_TRUE(runtime::WriteWholeFile(IncomePath(), LedgerImageWith(ImageKind::Income, entries)));
+    ASSERT_TRUE(runtime::WriteWholeFile(ExpensePath(), EmptyLedgerImage(ImageKind::Expense)));
+    Start();
+    ASSERT_EQ(RowCount(kIncomeList), static_cast<int>(entries.size()));
+    for (int row = 0; row < RowCount(kIncomeList); ++row) {
+        EXPECT_EQ(Cell(kIncomeList, row, 2), std::to_string(row + 1)) << row;
+        EXPECT_EQ(Cell(kIncomeList, row, 0), runtime::DateTimeToText(times[row])) << row;
+    }
 }
+
+TEST_F(ListTest, FileThatCannotBeOpenedIsReportedAndTheListKeepsItsRows) {
+    ASSERT_TRUE(runtime::WriteWholeFile(IncomePath(), LedgerImageWith(ImageKind::Income, SameSecondEntries())));
+    Start();
+    ASSERT_EQ(RowCount(kIncomeList), 3);
+    ASSERT_TRUE(runtime::DeleteFileAt(IncomePath()));
+    ShowPage(kIncomePage);
+    SetText("标签操作提示", "");
+    ClickMenuEntry("_____刷新账单");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, kOpenFailedText);
+    EXPECT_EQ(Boxes()[0].caption, "数据库打开出错");
+    EXPECT_EQ(RowCount(kIncomeList), 3);
+    EXPECT_EQ(Boxes()[0].owner, runtime::NativeHandle(Window())) << "the window waits for the box";
+    EXPECT_EQ(Cell(kIncomeList, 0, 2), "10");
+    EXPECT_EQ(Text("标签操作提示"), "") << "no refresh notice without a refresh";
+}
+
+// ---- deleting ----------------------------------------------------------------
 
 TEST_F(DeleteTest, RemovesExactlyTheSelectedEntryEvenWithinTheSameSecond) {
     for (int32_t amount : {20, 10}) {
@@ -349,6 +391,7 @@ TEST_F(DeleteTest, RemovesExactlyTheSelectedEntryEvenWithinTheSameSecond) {
         EXPECT_EQ(Boxes()[0].text, kConfirmDeleteText);
         EXPECT_EQ(Boxes()[0].caption, "信息：");
         EXPECT_EQ(Boxes()[0].flags & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION));
+    EXPECT_EQ(Boxes()[0].owner, runtime::NativeHandle(Window())) << "the window waits for the box";
         std::vector<StoredEntry> stored = StoredEntries(FileBytes(IncomePath()));
         ASSERT_EQ(stored.size(), 2u);
         for (const StoredEntry& entry : stored) EXPECT_NE(entry.amount, amount);
@@ -491,6 +534,38 @@ TEST_F(CopyTest, NewsTextGoesToTheClipboardWithAConfirmingBox) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "已成功复制，请按CTRL+V粘贴");
     EXPECT_EQ(Boxes()[0].caption, "复制成功");
+    EXPECT_EQ(Boxes()[0].owner, runtime::NativeHandle(Window())) << "the window waits for the box";
+    EXPECT_EQ(Boxes()[0].flags & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+}
+
+// ---- event bindings -----------------------------------------------------------
+
+using BindingTest = LedgerWindowFixture;
+
+TEST_F(BindingTest, EveryEventOfTheWindowDefinitionReachesItsHandler) {
+    Start();
+    struct Binding { const char* control; int event; } bindings[] = {
+        {nullptr, runtime::kOwnEvent},         {nullptr, runtime::kRightButtonDown},
+        {"图片框2", runtime::kDoubleClick},     {"标签公告", runtime::kLeftButtonDown},
+        {"时钟1", runtime::kOwnEvent},          {"时钟2", runtime::kOwnEvent},
+        {"颜色选择器1", runtime::kOwnEvent},    {"颜色选择器1", runtime::kFocusLost},
+        {"组合框1", runtime::kOwnEvent},        {"编辑框金额", runtime::kFocusGained},
+        {"编辑框金额", runtime::kFocusLost},    {"编辑框备注", runtime::kFocusGained},
+        {"编辑框备注", runtime::kFocusLost},    {"按钮2", runtime::kOwnEvent},
+        {kIncomeList, runtime::kRightButtonDown}, {kExpenseList, runtime::kRightButtonDown},
+        {"按钮1", runtime::kOwnEvent},
+        {"菜单刷新账单", runtime::kOwnEvent},   {"菜单复制账单", runtime::kOwnEvent},
+        {"菜单删除账单", runtime::kOwnEvent},   {"菜单打印账单", runtime::kOwnEvent},
+        {"菜单统计收支", runtime::kOwnEvent},   {"菜单初始化数据", runtime::kOwnEvent},
+        {"菜单初始化界面", runtime::kOwnEvent}, {"菜单更换皮肤", runtime::kOwnEvent},
+        {"菜单更换头像", runtime::kOwnEvent},   {"菜单提交建议", runtime::kOwnEvent},
+        {"菜单关于", runtime::kOwnEvent},
+    };
+    for (const Binding& b : bindings) {
+        const runtime::Control* control = b.control ? &Control(b.control) : nullptr;
+        EXPECT_TRUE(runtime::IsEventBound(Window(), control, b.event))
+            << (b.control ? b.control : "MainWindow") << " event " << b.event;
+    }
 }
 
 // ---- pop-up menus ------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "db/DatabaseRegistry.h"
 #include "ledger/Globals.h"
 #include "ledger/Handlers.h"
 #include "ledger/MainWindow.h"
@@ -38,6 +39,8 @@ void LedgerWindowFixture::SetUp() {
 }
 
 void LedgerWindowFixture::TearDown() {
+    // Every handler opens the ledger file it needs and closes it again.
+    EXPECT_EQ(db::DatabaseRegistry::Instance().Count(), 0u) << "a ledger file was left open";
     Stop();
     runtime::SetMessageBoxAnswerer(previousAnswerer_);
     runtime::OverrideProgramDirectory("");

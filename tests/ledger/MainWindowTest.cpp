@@ -23,6 +23,7 @@
 #include "runtime/ProgramDirectory.h"
 #include "runtime/Registry.h"
 #include "runtime/Resources.h"
+#include "runtime/Settings.h"
 #include "skin/engine/SkinWindowTable.h"
 #include "support/TestPictures.h"
 #include "support/WindowTest.h"
@@ -42,6 +43,9 @@ struct FatalError : std::runtime_error {
 std::vector<runtime::EventArgs> commits;
 void RecordCommit(const runtime::EventArgs& args) { commits.push_back(args); }
 
+// Nothing listens on port 1 of the loopback address: the start-up finds no network.
+constexpr const char* kUnreachablePage = "http://127.0.0.1:1/";
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +56,7 @@ class MainWindowTest : public ::testing::Test {
     });
     runtime::OverrideProgramDirectory(directory_.Path());
     runtime::DeleteRegistryItem(kQuenlarkKey);
+    runtime::SetSetting("ConnectivityPage", kUnreachablePage);
     commits.clear();
   }
 
@@ -61,6 +66,7 @@ class MainWindowTest : public ::testing::Test {
     if (window_) testsupport::PumpUntil([&] { return quit; }, 1000, &quit);
     ledger::FreeAllGlobals();
     runtime::DeleteRegistryItem(kQuenlarkKey);
+    runtime::ClearSetting("ConnectivityPage");
     runtime::OverrideProgramDirectory("");
     runtime::SetMessageBoxAnswerer(previousAnswerer_);
     runtime::SetFatalErrorHandler(previousFatal_);
@@ -149,8 +155,9 @@ const ExpectedControl kControls[] = {
     {"图片框2", runtime::kPictureBoxClass, nullptr, -1, {8, 112, 155, 190}, "", false},
     {"标签1", runtime::kLabelClass, nullptr, -1, {14, 303, 84, 24}, nullptr, false},
     {"标签2", runtime::kLabelClass, nullptr, -1, {107, 303, 58, 24}, "", false},
-    {"标签版本", runtime::kLabelClass, nullptr, -1, {24, 324, 139, 28}, "", false},
-    {"标签公告", runtime::kLabelClass, nullptr, -1, {9, 351, 153, 91}, "", false},
+    // Start-up found no network (SetUp points the check at a refusing port).
+    {"标签版本", runtime::kLabelClass, nullptr, -1, {24, 324, 139, 28}, "网络未连接，获取失败", false},
+    {"标签公告", runtime::kLabelClass, nullptr, -1, {9, 351, 153, 91}, "网络未连接，获取失败", false},
     {"颜色选择器1", runtime::kColourPickerClass, nullptr, -1, {704, 17, 81, 16}, nullptr, true},
     {"分组框1", "Button", nullptr, -1, {176, 360, 592, 72}, "", true},
     {"组合框1", "ComboBox", "分组框1", -1, {24, 15, 104, 20}, "增加收入", false},

@@ -35,6 +35,14 @@ TEST(Program, ExitRoutineRunsOnce) {
   EXPECT_EQ(exitRoutineRuns, 1);
 }
 
+TEST(Program, EndingIsKnownOnceTheExitRoutineRuns) {
+  static bool endingSeenInside = false;
+  runtime::RegisterExitRoutine([] { endingSeenInside = runtime::ProgramIsEnding(); });
+  runtime::RunExitRoutine();
+  EXPECT_TRUE(endingSeenInside);
+  EXPECT_TRUE(runtime::ProgramIsEnding());
+}
+
 TEST(Program, TheStartRoutinesCodeIsReturnedAfterTheExitRoutine) {
   exitRoutineRuns = 0;
   runtime::RegisterExitRoutine(CountingExitRoutine);

@@ -361,10 +361,25 @@ TEST_F(WindowLoaderTest, TimersAndMenuEntriesFireTheirOwnEvent) {
   EXPECT_TRUE(PumpUntil([] { return WasDelivered("First", 0); }, 2000));
 }
 
+BOOL CALLBACK KeepMenuWindow(HWND hwnd, LPARAM found) {
+  char name[16] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  if (std::string(name) != "#32768" || !IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = hwnd;
+  return FALSE;
+}
+
+// The pop-up menu window this thread has open (not another test's), or nullptr.
+HWND ThisThreadsMenu() {
+  HWND menu = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), KeepMenuWindow, reinterpret_cast<LPARAM>(&menu));
+  return menu;
+}
+
 // Chooses the first entry of an open pop-up menu with the keyboard.
 void CALLBACK ChooseFirstEntry(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
-  HWND menu = FindWindowA("#32768", nullptr);
+  HWND menu = ThisThreadsMenu();
   HWND target = menu ? menu : GetFocus();
   PostMessageA(target, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageA(target, WM_KEYDOWN, VK_RETURN, 0);
