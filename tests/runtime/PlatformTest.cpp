@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runtime/Settings.h"
 
 namespace {
@@ -46,4 +48,15 @@ TEST(Platform, TheProgramsNetworkPagesStayOnLoopback) {
   EXPECT_EQ(runtime::ConnectivityPageAddress().rfind(loopback, 0), 0u)
       << "run the tests through scripts/test, which sets the test prefix's pages";
   EXPECT_EQ(runtime::NoticePageAddress().rfind(loopback, 0), 0u);
+
+  // Whatever a test sets, WinINet sends what is not for loopback to a proxy there.
+  constexpr const char* kInternetKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  DWORD enabled = 0, size = sizeof enabled;
+  EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, kInternetKey, "ProxyEnable", RRF_RT_REG_DWORD, nullptr, &enabled, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(enabled, 1u);
+  char proxy[64] = "";
+  size = sizeof proxy;
+  RegGetValueA(HKEY_CURRENT_USER, kInternetKey, "ProxyServer", RRF_RT_REG_SZ, nullptr, proxy, &size);
+  EXPECT_EQ(std::string(proxy).rfind("127.0.0.1:", 0), 0u) << proxy;
 }
