@@ -32,6 +32,7 @@ constexpr COLORREF kPalette[kCells] = {
 struct PickerState {
   COLORREF colour;  // the colour property
   int focusCell;    // the cell the keyboard acts on
+  HFONT font;       // set with WM_SETFONT, not owned; the picker draws no text
 };
 
 PickerState* State(HWND window) { return reinterpret_cast<PickerState*>(GetWindowLongPtrA(window, kStateSlot)); }
@@ -117,7 +118,7 @@ bool OnKeyDown(HWND window, WPARAM key) {
 LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
-      auto* state = new PickerState{RGB(255, 255, 255), 0};
+      auto* state = new PickerState{RGB(255, 255, 255), 0, nullptr};
       state->focusCell = std::max(0, CellOfColour(state->colour));
       SetWindowLongPtrA(window, kStateSlot, reinterpret_cast<LONG_PTR>(state));
       break;
@@ -154,6 +155,11 @@ LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_KEYDOWN:
       if (OnKeyDown(window, wParam)) return 0;
       break;
+    case WM_SETFONT:
+      State(window)->font = reinterpret_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(State(window)->font);
     case kColourPickerGetColour:
       return static_cast<LRESULT>(State(window)->colour);
     case kColourPickerSetColour: {

@@ -11,6 +11,7 @@ namespace {
 constexpr int kFontSlot = 0;
 constexpr int kColourSlot = sizeof(LONG_PTR);
 constexpr int kBitmapSlot = 0;
+constexpr int kPictureFontSlot = sizeof(LONG_PTR);
 constexpr int kExtraBytes = 2 * sizeof(LONG_PTR);
 constexpr UINT kLabelFormat = DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS;
 
@@ -113,6 +114,11 @@ LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     case kPictureBoxGetBitmap:
       return GetWindowLongPtrA(hwnd, kBitmapSlot);
+    case WM_SETFONT:
+      SetWindowLongPtrA(hwnd, kPictureFontSlot, static_cast<LONG_PTR>(wParam));
+      return 0;
+    case WM_GETFONT:
+      return GetWindowLongPtrA(hwnd, kPictureFontSlot);
     case WM_NCDESTROY: {
       HBITMAP old = reinterpret_cast<HBITMAP>(SetWindowLongPtrA(hwnd, kBitmapSlot, 0));
       if (old) DeleteObject(old);

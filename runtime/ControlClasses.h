@@ -19,7 +19,8 @@ inline constexpr UINT kLabelGetTextColour = WM_USER + 0x101;
 // Label style bit: break lines at word boundaries (otherwise one line).
 inline constexpr DWORD kLabelWordWrap = 0x0001;
 
-// Picture box messages.
+// Picture box messages. A picture box keeps the font of WM_SETFONT for
+// WM_GETFONT, like every control, though it draws no text.
 // lParam = HBITMAP (the box takes ownership; nullptr for none); the previous
 // picture is deleted. The picture is drawn at the top-left, unscaled.
 inline constexpr UINT kPictureBoxSetBitmap = WM_USER + 0x110;

@@ -206,6 +206,9 @@ TEST_F(WindowLoaderTest, CreatesNativeControlsWithTheirClassesParentsAndStyles) 
       {"Radio1", "Button", "Group"},           {"Label", runtime::kLabelClass, nullptr},
       {"Picture", runtime::kPictureBoxClass, nullptr}, {"Picker", runtime::kColourPickerClass, nullptr},
   };
+  HDC screen = GetDC(nullptr);
+  const int screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
   for (const auto& e : expected) {
     HWND hwnd = Hwnd(e.name);
     ASSERT_NE(hwnd, nullptr) << e.name;
@@ -218,6 +221,10 @@ TEST_F(WindowLoaderTest, CreatesNativeControlsWithTheirClassesParentsAndStyles) 
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE) << e.name << " has no TrueType font";
+    LOGFONTA font{};
+    ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font)) << e.name;
+    EXPECT_STREQ(font.lfFaceName, "\xCB\xCE\xCC\xE5") << e.name << ": not the default face";  // 宋体
+    EXPECT_EQ(font.lfHeight, -MulDiv(9, screenDpi, 72)) << e.name << ": not 9 points";
   }
   for (const char* name : {"Timer", "Stopped", "Dialog", "Printer", "Menu", "First"})
     EXPECT_EQ(runtime::NativeHandle(Get(name)), nullptr) << name;
