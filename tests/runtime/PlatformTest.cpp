@@ -1,13 +1,11 @@
 // The test machine's Windows must look like a Chinese desktop: code page 936
 // and a "宋体" face that GDI+ resolves by name. And no test may reach past
-// loopback: the harness points the program's network pages there.
+// loopback: the harness sends such HTTP to a proxy that is not there.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "runtime/Settings.h"
 
 namespace {
 struct StartupInput {
@@ -43,17 +41,15 @@ TEST(Platform, SongTiResolvesInGdiplus) {
   shutdown(token);
 }
 
-TEST(Platform, TheProgramsNetworkPagesStayOnLoopback) {
-  const std::string loopback = "http://127.0.0.1:";
-  EXPECT_EQ(runtime::ConnectivityPageAddress().rfind(loopback, 0), 0u)
-      << "run the tests through scripts/test, which sets the test prefix's pages";
-  EXPECT_EQ(runtime::NoticePageAddress().rfind(loopback, 0), 0u);
-
-  // Whatever a test sets, WinINet sends what is not for loopback to a proxy there.
+// The harness also points the connectivity and notice pages at loopback,
+// but tests of other executables may change those while this one runs; the
+// proxy is the guard that holds whatever they do.
+TEST(Platform, HttpThatIsNotForLoopbackGoesToADeadLoopbackProxy) {
   constexpr const char* kInternetKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
   DWORD enabled = 0, size = sizeof enabled;
   EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, kInternetKey, "ProxyEnable", RRF_RT_REG_DWORD, nullptr, &enabled, &size),
-            ERROR_SUCCESS);
+            ERROR_SUCCESS)
+      << "run the tests through scripts/test, which sets the test prefix's proxy";
   EXPECT_EQ(enabled, 1u);
   char proxy[64] = "";
   size = sizeof proxy;
