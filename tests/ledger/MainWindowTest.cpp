@@ -25,6 +25,7 @@
 #include "runtime/Resources.h"
 #include "runtime/Settings.h"
 #include "skin/engine/SkinWindowTable.h"
+#include "support/SavedSettings.h"
 #include "support/TestPictures.h"
 #include "support/WindowTest.h"
 
@@ -66,7 +67,6 @@ class MainWindowTest : public ::testing::Test {
     if (window_) testsupport::PumpUntil([&] { return quit; }, 1000, &quit);
     ledger::FreeAllGlobals();
     runtime::DeleteRegistryItem(kQuenlarkKey);
-    runtime::ClearSetting("ConnectivityPage");
     runtime::OverrideProgramDirectory("");
     runtime::SetMessageBoxAnswerer(previousAnswerer_);
     runtime::SetFatalErrorHandler(previousFatal_);
@@ -88,6 +88,7 @@ class MainWindowTest : public ::testing::Test {
   HWND Hwnd(const char* name) { return runtime::NativeHandle(ledger::MainControl(name)); }
 
   testsupport::TemporaryDirectory directory_;
+  testsupport::SavedSettings savedPage_{{"ConnectivityPage"}};
   std::vector<runtime::HandlerEntry> handlers_;
   std::vector<std::string> boxes_;
   runtime::Window* window_ = nullptr;

@@ -11,6 +11,7 @@
 #include "runtime/ProgramDirectory.h"
 #include "runtime/Registry.h"
 #include "runtime/Settings.h"
+#include "support/SavedSettings.h"
 #include "support/WindowTest.h"
 
 namespace testsupport {
@@ -28,6 +29,7 @@ constexpr const char* QuietNoticePage = "<p>\xD7\xEE\xD0\xC2\xB0\xE6\xB1\xBE_3.0
 testsupport::TemporaryDirectory* programDirectory = nullptr;
 // The HTTP server's pages and its request log.
 TempFolder* pages = nullptr;
+SavedSettings* savedPages = nullptr;
 constexpr const char* RequestLogName = "requests.log";
 }  // namespace
 
@@ -89,6 +91,7 @@ void NetworkWindowTest::SetUpTestSuite() {
   http_ = new HostServer;
   pages = new TempFolder;
   http_->Start("servers/notice_server.py", {"--root", pages->HostFile(""), "--log", pages->HostFile(RequestLogName)});
+  savedPages = new SavedSettings({"ConnectivityPage", "NoticePage"});
   WritePage("ok.html", "ok");
   WritePage("notice.html", QuietNoticePage);
   SetNetworkReachable(true);
@@ -109,8 +112,8 @@ void NetworkWindowTest::TearDownAll() {
   window_ = nullptr;
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-  runtime::ClearSetting("ConnectivityPage");
-  runtime::ClearSetting("NoticePage");
+  delete savedPages;
+  savedPages = nullptr;
   delete http_;
   http_ = nullptr;
   delete pages;

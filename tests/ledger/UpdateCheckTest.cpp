@@ -11,6 +11,7 @@
 #include "runtime/Files.h"
 #include "runtime/Program.h"
 #include "runtime/Settings.h"
+#include "support/SavedSettings.h"
 #include "support/WindowTest.h"
 
 namespace {
@@ -207,6 +208,7 @@ bool CheckAfterTheEndHasBegunTouchesNothing() {
                                                            pages.HostFile("requests.log")})) {
     return false;
   }
+  testsupport::SavedSettings savedPage({"NoticePage"});
   runtime::SetSetting("NoticePage", "http://127.0.0.1:" + std::to_string(http.Port()) + "/notice.html");
   testsupport::MessageBoxRecorder boxes;
   ledger::AimUpdateCheckAt(*standIn);
@@ -215,7 +217,6 @@ bool CheckAfterTheEndHasBegunTouchesNothing() {
     ledger::CheckForUpdate();
     return true;
   });
-  runtime::ClearSetting("NoticePage");
   return runtime::GetText(runtime::GetControl(*standIn, "标签版本")).empty() && boxes.Shown().empty();
 }
 
