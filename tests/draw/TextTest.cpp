@@ -90,7 +90,7 @@ TEST(Fonts, MissingFaceFailsAndLeavesTheWrapperEmpty) {
 
 TEST(Fonts, GbkFamilyNameRoundTrips) {
   FontFamily family;
-  ASSERT_TRUE(family.CreateFromName(kSongTi, FontCollection()));
+  ASSERT_TRUE(family.CreateFromName(kSongTi, FontCollection())) << "no font named 宋体 in the Wine prefix";
   EXPECT_EQ(family.GetName(), kSongTi);
   Font font;
   ASSERT_TRUE(font.CreateFromFamily(family, 20, std::nullopt, kUnitPixel));

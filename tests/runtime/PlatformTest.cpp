@@ -1,5 +1,5 @@
 // The test machine's Windows must look like a Chinese desktop: code page 936
-// and a "宋体" face that GDI+ resolves by name. And no test may reach past
+// (the draw tests check that GDI+ finds "宋体"). And no test may reach past
 // loopback: the harness sends such HTTP to a proxy that is not there.
 #include <windows.h>
 
@@ -7,38 +7,8 @@
 
 #include <string>
 
-namespace {
-struct StartupInput {
-  UINT32 version = 1;
-  void* debugEventCallback = nullptr;
-  BOOL suppressBackgroundThread = FALSE;
-  BOOL suppressExternalCodecs = FALSE;
-};
-using StartupFn = int(WINAPI*)(ULONG_PTR*, const StartupInput*, void*);
-using ShutdownFn = void(WINAPI*)(ULONG_PTR);
-using CreateFamilyFn = int(WINAPI*)(const WCHAR*, void*, void**);
-using DeleteFamilyFn = int(WINAPI*)(void*);
-}  // namespace
-
 TEST(Platform, AnsiCodePageIsGbk) {
   ASSERT_EQ(GetACP(), 936u) << "the Wine prefix must be created under zh_CN.UTF-8";
-}
-
-TEST(Platform, SongTiResolvesInGdiplus) {
-  HMODULE gdiplus = LoadLibraryA("gdiplus.dll");
-  ASSERT_NE(gdiplus, nullptr);
-  auto startup = reinterpret_cast<StartupFn>(GetProcAddress(gdiplus, "GdiplusStartup"));
-  auto shutdown = reinterpret_cast<ShutdownFn>(GetProcAddress(gdiplus, "GdiplusShutdown"));
-  auto createFamily = reinterpret_cast<CreateFamilyFn>(GetProcAddress(gdiplus, "GdipCreateFontFamilyFromName"));
-  auto deleteFamily = reinterpret_cast<DeleteFamilyFn>(GetProcAddress(gdiplus, "GdipDeleteFontFamily"));
-  ASSERT_TRUE(startup && shutdown && createFamily && deleteFamily);
-  ULONG_PTR token = 0;
-  StartupInput input;
-  ASSERT_EQ(startup(&token, &input, nullptr), 0);
-  void* family = nullptr;
-  EXPECT_EQ(createFamily(L"\u5B8B\u4F53", nullptr, &family), 0) << "no font named 宋体 in the Wine prefix";
-  if (family) deleteFamily(family);
-  shutdown(token);
 }
 
 // The harness also points the connectivity and notice pages at loopback,
